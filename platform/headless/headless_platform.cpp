@@ -1,0 +1,311 @@
+#include "platform/headless/headless_platform.h"
+
+#include "platform/posix/progress_file.h"
+#include "shell/reader.h"
+
+namespace qm {
+
+HeadlessPlatform::HeadlessPlatform() { ops.reserve(4096); }
+
+HeadlessOp& HeadlessPlatform::Record(HeadlessOp::Type type) {
+  if (!recording) {
+    scratch_ = HeadlessOp{type, {}, {}, {}};
+    return scratch_;
+  }
+  ops.push_back(HeadlessOp{type, {}, {}, {}});
+  return ops.back();
+}
+
+std::vector<std::string> HeadlessPlatform::Messages() const {
+  std::vector<std::string> texts;
+  for (const HeadlessOp& op : ops) {
+    if (op.type == HeadlessOp::Message || op.type == HeadlessOp::YesNo) texts.push_back(op.text);
+  }
+  return texts;
+}
+
+HeadlessControl* HeadlessPlatform::Control(ControlHandle handle) {
+  if (handle < 1 || handle > static_cast<ControlHandle>(controls.size())) return nullptr;
+  return &controls[static_cast<size_t>(handle - 1)];
+}
+
+ControlHandle HeadlessPlatform::FindControl(int commandId) const {
+  for (size_t i = controls.size(); i-- > 0;) {
+    if (controls[i].alive && controls[i].commandId == commandId) {
+      return static_cast<ControlHandle>(i + 1);
+    }
+  }
+  return kNoControl;
+}
+
+void HeadlessPlatform::ShowMessage(const char* text, const char* caption) {
+  HeadlessOp& op = Record(HeadlessOp::Message);
+  op.text = text;
+  op.caption = caption ? caption : "";
+}
+
+bool HeadlessPlatform::AskYesNo(const char* text, const char* caption) {
+  bool answer = false;
+  if (!yesNoAnswers.empty()) {
+    answer = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+  }
+  HeadlessOp& op = Record(HeadlessOp::YesNo);
+  op.text = text;
+  op.caption = caption ? caption : "";
+  op.flag = answer;
+  return answer;
+}
+
+void HeadlessPlatform::CreateMainWindow(const char* /*className*/, const char* caption, int x,
+                                        int y, int width, int height) {
+  windowCreated = true;
+  HeadlessOp& op = Record(HeadlessOp::CreateWindow);
+  op.text = caption;
+  op.rect = Rect{x, y, x + width, y + height};
+  if (clientWidth == 0) clientWidth = width - frameWidth;
+  if (clientHeight == 0) clientHeight = height - frameHeight;
+  if (reader_) {
+    reader_->OnCreate();
+    reader_->OnSize(clientWidth, clientHeight);
+  }
+}
+
+void HeadlessPlatform::ShowMainWindow() { Record(HeadlessOp::ShowWindow); }
+
+Rect HeadlessPlatform::ClientRect() { return Rect{0, 0, clientWidth, clientHeight}; }
+
+void HeadlessPlatform::RepaintNow() {
+  Record(HeadlessOp::Repaint);
+  if (reader_) reader_->OnPaint();
+}
+
+void HeadlessPlatform::PostClose() {
+  closePosted = true;
+  Record(HeadlessOp::Close);
+}
+
+void HeadlessPlatform::PostScrollRequest(int request) {
+  postedScrolls.push_back(request);
+  Record(HeadlessOp::PostScroll).value = request;
+}
+
+void HeadlessPlatform::StartTimer(int milliseconds) {
+  timerRunning = true;
+  timerMs = milliseconds;
+  Record(HeadlessOp::TimerStart).value = milliseconds;
+}
+
+void HeadlessPlatform::StopTimer() {
+  timerRunning = false;
+  Record(HeadlessOp::TimerStop);
+}
+
+void HeadlessPlatform::CreatePageFonts(int logicalHeight) {
+  Record(HeadlessOp::Fonts).value = logicalHeight;
+}
+
+void HeadlessPlatform::DeletePageFonts() { Record(HeadlessOp::FontsDeleted); }
+
+Size HeadlessPlatform::MeasureText(PageFont /*font*/, const char* /*text*/, int length) {
+  return Size{length * charWidth, lineHeight};
+}
+
+void HeadlessPlatform::DrawPageText(PageFont font, const char* text, int length,
+                                    const Rect& rect, uint32_t flags) {
+  HeadlessOp& op = Record(HeadlessOp::DrawText);
+  if (!recording) return;
+  op.font = font;
+  op.text.assign(text, static_cast<size_t>(length > 0 ? length : 0));
+  op.rect = rect;
+  op.flags = flags;
+  op.id = drawingButton;
+}
+
+void HeadlessPlatform::InvertRect(const Rect& rect) { Record(HeadlessOp::Invert).rect = rect; }
+
+bool HeadlessPlatform::BitmapSize(uint16_t resourceId, Size* size) {
+  auto found = bitmaps.find(resourceId);
+  if (found == bitmaps.end()) return false;
+  *size = found->second;
+  return true;
+}
+
+void HeadlessPlatform::DrawBitmap(uint16_t resourceId, int x, int y) {
+  Size size;
+  bool known = BitmapSize(resourceId, &size);
+  HeadlessOp& op = Record(HeadlessOp::Bitmap);
+  op.id = resourceId;
+  op.bitmap = resourceId;
+  op.rect = Rect{x, y, x + (known ? size.cx : 0), y + (known ? size.cy : 0)};
+  op.value = drawingButton;
+}
+
+ControlHandle HeadlessPlatform::CreateControl(ControlKind kind, int commandId, const char* text,
+                                              const Rect& rect, int maxChars) {
+  if (failControls) return kNoControl;
+  controls.push_back(HeadlessControl{kind, commandId, text ? text : "", rect, maxChars});
+  auto handle = static_cast<ControlHandle>(controls.size());
+  HeadlessOp& op = Record(HeadlessOp::CreateControl);
+  op.control = handle;
+  op.kind = kind;
+  op.id = commandId;
+  if (recording) op.text = text ? text : "";
+  op.rect = rect;
+  op.value = maxChars;
+  return handle;
+}
+
+void HeadlessPlatform::DestroyControl(ControlHandle control) {
+  if (HeadlessControl* c = Control(control)) c->alive = false;
+  Record(HeadlessOp::DestroyControl).control = control;
+}
+
+void HeadlessPlatform::MoveControl(ControlHandle control, const Rect& rect) {
+  if (HeadlessControl* c = Control(control)) c->rect = rect;
+  HeadlessOp& op = Record(HeadlessOp::MoveControl);
+  op.control = control;
+  op.rect = rect;
+}
+
+void HeadlessPlatform::ShowControl(ControlHandle control, bool visible) {
+  if (HeadlessControl* c = Control(control)) c->visible = visible;
+  HeadlessOp& op = Record(HeadlessOp::ShowControl);
+  op.control = control;
+  op.flag = visible;
+}
+
+void HeadlessPlatform::FocusControl(ControlHandle control) {
+  Record(HeadlessOp::FocusControl).control = control;
+}
+
+int HeadlessPlatform::GetControlText(ControlHandle control, char* buffer, int capacity) {
+  if (capacity <= 0) return 0;
+  HeadlessControl* c = Control(control);
+  int length = 0;
+  if (c) {
+    int limit = capacity - 1;
+    if (c->kind == ControlKind::EditBox && c->maxChars > 0 && c->maxChars < limit) {
+      limit = c->maxChars;
+    }
+    for (; length < limit && length < static_cast<int>(c->text.size()); ++length) {
+      buffer[length] = c->text[static_cast<size_t>(length)];
+    }
+  }
+  buffer[length] = '\0';
+  return length;
+}
+
+bool HeadlessPlatform::GetCheck(ControlHandle control) {
+  HeadlessControl* c = Control(control);
+  return c && c->checked;
+}
+
+void HeadlessPlatform::SetCheck(ControlHandle control, bool checked) {
+  if (HeadlessControl* c = Control(control)) c->checked = checked;
+  HeadlessOp& op = Record(HeadlessOp::SetCheck);
+  op.control = control;
+  op.flag = checked;
+}
+
+void HeadlessPlatform::CreateToolbarButton(int position, int commandId, const char* text,
+                                           uint16_t bitmapId, const Rect& rect) {
+  if (position >= 0 && position < 6) {
+    toolbarBitmap[position] = bitmapId;
+    toolbarEnabled[position] = true;
+  }
+  HeadlessOp& op = Record(HeadlessOp::ToolbarCreate);
+  op.value = position;
+  op.id = commandId;
+  if (recording) op.text = text;
+  op.bitmap = bitmapId;
+  op.rect = rect;
+}
+
+void HeadlessPlatform::MoveToolbarButton(int position, const Rect& rect) {
+  HeadlessOp& op = Record(HeadlessOp::ToolbarMove);
+  op.value = position;
+  op.rect = rect;
+}
+
+void HeadlessPlatform::SetToolbarButton(int position, uint16_t bitmapId, bool enabled) {
+  if (position >= 0 && position < 6) {
+    toolbarBitmap[position] = bitmapId;
+    toolbarEnabled[position] = enabled;
+  }
+  HeadlessOp& op = Record(HeadlessOp::ToolbarSet);
+  op.value = position;
+  op.bitmap = bitmapId;
+  op.flag = enabled;
+}
+
+void HeadlessPlatform::SetScrollBar(const ScrollBarState& state) {
+  scrollBar = state;
+  Record(HeadlessOp::ScrollBar).scroll = state;
+}
+
+void HeadlessPlatform::ScrollPageArea(const Rect& pageRect, int dy) {
+  // The page controls move with the pixels, as ScrollWindowEx with SW_SCROLLCHILDREN does.
+  for (HeadlessControl& c : controls) {
+    if (c.alive && c.kind != ControlKind::CommandButton) {
+      c.rect.top += dy;
+      c.rect.bottom += dy;
+    }
+  }
+  HeadlessOp& op = Record(HeadlessOp::ScrollArea);
+  op.rect = pageRect;
+  op.value = dy;
+}
+
+void HeadlessPlatform::PlayWave(const char* name) {
+  lastSound = name;
+  HeadlessOp& op = Record(HeadlessOp::PlaySound);
+  if (recording) op.text = name;
+}
+
+void HeadlessPlatform::StopSound() {
+  lastSound.clear();
+  Record(HeadlessOp::StopSound);
+}
+
+void HeadlessPlatform::OsVersion(int* major, int* minor) {
+  *major = osMajor;
+  *minor = osMinor;
+}
+
+std::string HeadlessPlatform::PathOf(const char* name) const {
+  return directory.empty() ? std::string(name) : directory + "/" + name;
+}
+
+bool HeadlessPlatform::FileExists(const char* name) {
+  return posix::FileExists(PathOf(name).c_str());
+}
+
+FileHandle HeadlessPlatform::OpenExclusive(const char* name, bool create) {
+  if (failOpen) return kNoFile;
+  return posix::OpenExclusive(PathOf(name).c_str(), create);
+}
+
+int HeadlessPlatform::ReadFile(FileHandle file, void* buffer, int size) {
+  return posix::ReadFile(file, buffer, size);
+}
+
+bool HeadlessPlatform::SeekToStart(FileHandle file) { return posix::SeekToStart(file); }
+
+int HeadlessPlatform::WriteFile(FileHandle file, const void* data, int size) {
+  if (failWriteAfter >= 0 && size > failWriteAfter) {
+    return posix::WriteFile(file, data, failWriteAfter);
+  }
+  return posix::WriteFile(file, data, size);
+}
+
+bool HeadlessPlatform::FlushFile(FileHandle file) { return posix::FlushFile(file); }
+
+bool HeadlessPlatform::CloseFile(FileHandle file) { return posix::CloseFile(file); }
+
+bool HeadlessPlatform::BringRunningReaderForward(const char* /*className*/) {
+  broughtForward = runningReader;
+  return runningReader;
+}
+
+}  // namespace qm

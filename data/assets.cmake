@@ -1,0 +1,295 @@
+# data/assets.cmake: turns the picture, toolbar, icon and sound sources of the book into the
+# resource files the front ends embed. Included by the top-level CMakeLists.txt.
+#
+# Variables set here (at configure time, from data/quenmoor/pictures.txt and sounds.txt):
+#
+#   QM_ASSET_DIR      directory of every generated asset (${CMAKE_BINARY_DIR}/assets)
+#   QM_BITMAP_IDS     every bitmap resource id, in this order: the picture table's resource ids
+#                     in picture number order (picture 0 is 1100), then the toolbar 1107-1115
+#   QM_BITMAP_FILES   the BMP file of each id of QM_BITMAP_IDS, same order
+#                     (${QM_ASSET_DIR}/bitmaps/<id>.bmp, 24-bit BI_RGB, 40-byte header)
+#   QM_PICTURE_IDS    the picture table's resource ids only, in picture number order
+#   QM_TOOLBAR_IDS    the toolbar bitmap ids only (1107-1115)
+#   QM_SOUND_NAMES    the sound names in table order (sound number 0 first)
+#   QM_SOUND_FILES    the WAVE file of each name, same order (${QM_ASSET_DIR}/sounds/<NAME>.wav,
+#                     PCM, 22050 Hz, mono, 16-bit)
+#   QM_ICON_ID        the icon group resource id (420)
+#   QM_ICON_FILE      ${QM_ASSET_DIR}/quenmoor.ico (16, 32 and 48 pixels)
+#   QM_ICON_PNG       ${QM_ASSET_DIR}/quenmoor-48.png (the window icon of the Qt reader)
+#   QM_FONT_LIGHT     OpenSans-Light.ttf (weight 300) of the system, found with find_file
+#   QM_FONT_BOLD      OpenSans-Bold.ttf (weight 700)
+#   QM_FONT_LICENSE   data/fonts/LICENSE-OpenSans.txt, to ship beside the embedded fonts
+#
+# Targets:
+#   quenmoor_assets   makes every file above (part of `all`); a front end whose resource file
+#                     lists these files adds `add_dependencies(<target> quenmoor_assets)`
+#   contact_sheet     ${QM_ASSET_DIR}/contact-sheet.png: all pictures and toolbar bitmaps with
+#                     their numbers, for looking at the art (not part of `all`)
+#
+# Tools: rsvg-convert (librsvg2-bin), ImageMagick 6 (`convert`, `montage`), sox, and the
+# fonts-open-sans package. `convert` is looked up in /usr/bin first because some machines put
+# an unrelated `convert` earlier in PATH.
+#
+# A picture row whose SVG does not exist (or whose file field is empty) gets a generated
+# placeholder, a framed rectangle showing its number, so the build always works. Adding an SVG
+# re-runs the configure step by itself (the pictures directory is globbed with
+# CONFIGURE_DEPENDS). Every output depends on its own source and on a small parameter file
+# that is rewritten only when that row changes, so editing one row rebuilds one file.
+
+set(QM_ASSET_DIR ${CMAKE_BINARY_DIR}/assets)
+set(QM_ICON_ID 420)
+set(QM_TOOLBAR_IDS 1107 1108 1109 1110 1111 1112 1113 1114 1115)
+set(QM_TOOLBAR_WIDTH 40)
+set(QM_TOOLBAR_HEIGHT 22)
+set(QM_ICON_SIZES 16,32,48)
+set(QM_ICON_MASTER_SIZE 256)
+set(QM_ICON_WINDOW_SIZE 48)
+set(QM_SOUND_RATE 22050)
+set(QM_SOUND_CHANNELS 1)
+set(QM_SOUND_BITS 16)
+# Used for a sound row whose recipe field is still empty: a short soft beep.
+set(QM_SOUND_FALLBACK_RECIPE synth 0.3 sine 660 gain -12 fade q 0.01 0.3 0.1)
+
+set(_qm_data_dir ${CMAKE_CURRENT_LIST_DIR})
+set(_qm_book_dir ${_qm_data_dir}/quenmoor)
+set(_qm_picture_table ${_qm_book_dir}/pictures.txt)
+set(_qm_sound_table ${_qm_book_dir}/sounds.txt)
+set(_qm_bitmap_dir ${QM_ASSET_DIR}/bitmaps)
+set(_qm_png_dir ${QM_ASSET_DIR}/png)
+set(_qm_param_dir ${QM_ASSET_DIR}/params)
+set(_qm_sound_dir ${QM_ASSET_DIR}/sounds)
+
+# ---- tools and fonts -------------------------------------------------------------------------
+
+find_program(QM_RSVG_CONVERT rsvg-convert)
+find_program(QM_IM_CONVERT convert PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(QM_IM_CONVERT convert)
+find_program(QM_IM_MONTAGE montage PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(QM_IM_MONTAGE montage)
+find_program(QM_SOX sox)
+find_file(QM_FONT_LIGHT OpenSans-Light.ttf PATHS /usr/share/fonts/truetype/open-sans
+          PATH_SUFFIXES fonts/truetype/open-sans)
+find_file(QM_FONT_BOLD OpenSans-Bold.ttf PATHS /usr/share/fonts/truetype/open-sans
+          PATH_SUFFIXES fonts/truetype/open-sans)
+set(QM_FONT_LICENSE ${_qm_data_dir}/fonts/LICENSE-OpenSans.txt)
+
+foreach(_qm_tool QM_RSVG_CONVERT QM_IM_CONVERT QM_IM_MONTAGE QM_SOX QM_FONT_LIGHT QM_FONT_BOLD)
+  if(NOT ${_qm_tool})
+    message(FATAL_ERROR "assets: ${_qm_tool} not found; install the packages "
+                        "librsvg2-bin imagemagick sox fonts-open-sans")
+  endif()
+endforeach()
+
+# ---- helpers ---------------------------------------------------------------------------------
+
+# Writes CONTENT to PATH only when it differs, so that outputs depending on PATH are rebuilt only
+# when their parameters really changed.
+function(qm_write_if_changed path content)
+  if(EXISTS ${path})
+    file(READ ${path} _old)
+    if(_old STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE ${path} "${content}")
+endfunction()
+
+# Reads a `|`-separated table file into a list of rows, each row with its fields joined by `|`.
+# Comment lines (`##`) and blank lines are dropped. Semicolons and square brackets, which would
+# break CMake lists, are replaced by commas and parentheses (only descriptions contain them, and
+# the build does not use descriptions).
+function(qm_read_table path out_rows)
+  set(_rows "")
+  if(EXISTS ${path})
+    file(READ ${path} _text)
+    string(REPLACE "\r" "" _text "${_text}")
+    string(REPLACE ";" "," _text "${_text}")
+    string(REPLACE "[" "(" _text "${_text}")
+    string(REPLACE "]" ")" _text "${_text}")
+    string(REPLACE "\n" ";" _lines "${_text}")
+    foreach(_line IN LISTS _lines)
+      string(STRIP "${_line}" _line)
+      if(_line STREQUAL "" OR _line MATCHES "^##")
+        continue()
+      endif()
+      list(APPEND _rows "${_line}")
+    endforeach()
+  endif()
+  set(${out_rows} "${_rows}" PARENT_SCOPE)
+endfunction()
+
+# Splits one table row into its trimmed fields (at most COUNT; the last keeps any further `|`).
+function(qm_split_row row count out_fields)
+  set(_fields "")
+  set(_rest "${row}")
+  math(EXPR _last "${count} - 1")
+  foreach(_i RANGE 1 ${_last})
+    string(FIND "${_rest}" "|" _bar)
+    if(_bar EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${_rest}" 0 ${_bar} _field)
+    math(EXPR _next "${_bar} + 1")
+    string(SUBSTRING "${_rest}" ${_next} -1 _rest)
+    string(STRIP "${_field}" _field)
+    list(APPEND _fields "${_field}")
+  endforeach()
+  string(STRIP "${_rest}" _rest)
+  list(APPEND _fields "${_rest}")
+  set(${out_fields} "${_fields}" PARENT_SCOPE)
+endfunction()
+
+# Adds the rule SVG -> PNG (W x H) -> 24-bit BMP. PARAMS is the parameter file of this output.
+function(qm_add_bitmap id svg width height params)
+  set(_png ${_qm_png_dir}/${id}.png)
+  set(_bmp ${_qm_bitmap_dir}/${id}.bmp)
+  add_custom_command(
+    OUTPUT ${_bmp}
+    COMMAND ${QM_RSVG_CONVERT} -w ${width} -h ${height} -o ${_png} ${svg}
+    COMMAND ${QM_IM_CONVERT} ${_png} -background white -alpha remove -alpha off
+            -type truecolor BMP3:${_bmp}
+    DEPENDS ${svg} ${params}
+    COMMENT "Bitmap ${id} (${width} x ${height})"
+    VERBATIM)
+endfunction()
+
+# ---- story pictures --------------------------------------------------------------------------
+
+file(MAKE_DIRECTORY ${_qm_bitmap_dir} ${_qm_png_dir} ${_qm_param_dir} ${_qm_sound_dir}
+     ${QM_ASSET_DIR}/placeholders)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${_qm_picture_table} ${_qm_sound_table} ${CMAKE_CURRENT_LIST_FILE})
+# Makes the build re-run the configure step when an SVG appears or disappears.
+file(GLOB _qm_existing_svgs CONFIGURE_DEPENDS ${_qm_book_dir}/pictures/*.svg)
+
+set(QM_PICTURE_IDS "")
+set(_qm_picture_numbers "")
+qm_read_table(${_qm_picture_table} _qm_rows)
+foreach(_qm_row IN LISTS _qm_rows)
+  qm_split_row("${_qm_row}" 6 _f)
+  list(LENGTH _f _qm_count)
+  if(_qm_count LESS 5)
+    message(WARNING "assets: pictures.txt: short row skipped: ${_qm_row}")
+    continue()
+  endif()
+  list(GET _f 0 _qm_number)
+  list(GET _f 1 _qm_id)
+  list(GET _f 2 _qm_w)
+  list(GET _f 3 _qm_h)
+  list(GET _f 4 _qm_file)
+  set(_qm_svg ${_qm_book_dir}/${_qm_file})
+  if(_qm_file STREQUAL "" OR NOT EXISTS ${_qm_svg})
+    # No drawing yet: a framed rectangle with the picture number keeps the build going.
+    set(_qm_svg ${QM_ASSET_DIR}/placeholders/p${_qm_number}.svg)
+    math(EXPR _qm_fw "${_qm_w} - 2")
+    math(EXPR _qm_fh "${_qm_h} - 2")
+    math(EXPR _qm_cx "${_qm_w} / 2")
+    math(EXPR _qm_cy "${_qm_h} / 2")
+    math(EXPR _qm_pt "${_qm_h} / 4")
+    qm_write_if_changed(${_qm_svg}
+      "<svg xmlns='http://www.w3.org/2000/svg' width='${_qm_w}' height='${_qm_h}'>\n"
+      "<rect x='1' y='1' width='${_qm_fw}' height='${_qm_fh}' fill='#f4f1ea' stroke='#7a7468' "
+      "stroke-width='2'/>\n"
+      "<text x='${_qm_cx}' y='${_qm_cy}' font-family='Open Sans' font-size='${_qm_pt}' "
+      "fill='#7a7468' text-anchor='middle' dominant-baseline='central'>${_qm_number}</text>\n"
+      "</svg>\n")
+  endif()
+  set(_qm_params ${_qm_param_dir}/${_qm_id}.txt)
+  qm_write_if_changed(${_qm_params} "${_qm_w} ${_qm_h} ${_qm_svg}\n")
+  qm_add_bitmap(${_qm_id} ${_qm_svg} ${_qm_w} ${_qm_h} ${_qm_params})
+  list(APPEND QM_PICTURE_IDS ${_qm_id})
+  list(APPEND _qm_picture_numbers ${_qm_number})
+endforeach()
+
+# ---- toolbar ---------------------------------------------------------------------------------
+
+set(_qm_toolbar_params ${_qm_param_dir}/toolbar.txt)
+qm_write_if_changed(${_qm_toolbar_params} "${QM_TOOLBAR_WIDTH} ${QM_TOOLBAR_HEIGHT}\n")
+foreach(_qm_id IN LISTS QM_TOOLBAR_IDS)
+  qm_add_bitmap(${_qm_id} ${_qm_data_dir}/toolbar/${_qm_id}.svg ${QM_TOOLBAR_WIDTH}
+                ${QM_TOOLBAR_HEIGHT} ${_qm_toolbar_params})
+endforeach()
+
+set(QM_BITMAP_IDS ${QM_PICTURE_IDS} ${QM_TOOLBAR_IDS})
+set(QM_BITMAP_FILES "")
+foreach(_qm_id IN LISTS QM_BITMAP_IDS)
+  list(APPEND QM_BITMAP_FILES ${_qm_bitmap_dir}/${_qm_id}.bmp)
+endforeach()
+
+# ---- icon ------------------------------------------------------------------------------------
+
+set(QM_ICON_FILE ${QM_ASSET_DIR}/quenmoor.ico)
+set(QM_ICON_PNG ${QM_ASSET_DIR}/quenmoor-${QM_ICON_WINDOW_SIZE}.png)
+set(_qm_icon_svg ${_qm_data_dir}/icon/quenmoor.svg)
+set(_qm_icon_master ${_qm_png_dir}/icon-${QM_ICON_MASTER_SIZE}.png)
+add_custom_command(
+  OUTPUT ${QM_ICON_FILE} ${QM_ICON_PNG}
+  COMMAND ${QM_RSVG_CONVERT} -w ${QM_ICON_MASTER_SIZE} -h ${QM_ICON_MASTER_SIZE}
+          -o ${_qm_icon_master} ${_qm_icon_svg}
+  COMMAND ${QM_IM_CONVERT} ${_qm_icon_master} -define icon:auto-resize=${QM_ICON_SIZES}
+          ${QM_ICON_FILE}
+  COMMAND ${QM_RSVG_CONVERT} -w ${QM_ICON_WINDOW_SIZE} -h ${QM_ICON_WINDOW_SIZE}
+          -o ${QM_ICON_PNG} ${_qm_icon_svg}
+  DEPENDS ${_qm_icon_svg}
+  COMMENT "Program icon"
+  VERBATIM)
+
+# ---- sounds ----------------------------------------------------------------------------------
+
+set(QM_SOUND_NAMES "")
+set(QM_SOUND_FILES "")
+qm_read_table(${_qm_sound_table} _qm_rows)
+foreach(_qm_row IN LISTS _qm_rows)
+  qm_split_row("${_qm_row}" 3 _f)
+  list(LENGTH _f _qm_count)
+  if(_qm_count LESS 2)
+    message(WARNING "assets: sounds.txt: short row skipped: ${_qm_row}")
+    continue()
+  endif()
+  list(GET _f 1 _qm_name)
+  set(_qm_recipe "")
+  if(_qm_count GREATER 2)
+    list(GET _f 2 _qm_recipe)
+  endif()
+  if(_qm_recipe STREQUAL "")
+    message(STATUS "assets: sound ${_qm_name} has no recipe yet; using a beep")
+    set(_qm_args ${QM_SOUND_FALLBACK_RECIPE})
+  else()
+    separate_arguments(_qm_args UNIX_COMMAND "${_qm_recipe}")
+  endif()
+  set(_qm_wav ${_qm_sound_dir}/${_qm_name}.wav)
+  set(_qm_params ${_qm_param_dir}/sound-${_qm_name}.txt)
+  qm_write_if_changed(${_qm_params} "${_qm_args}\n")
+  add_custom_command(
+    OUTPUT ${_qm_wav}
+    COMMAND ${QM_SOX} -n -r ${QM_SOUND_RATE} -c ${QM_SOUND_CHANNELS} -b ${QM_SOUND_BITS}
+            ${_qm_wav} ${_qm_args}
+    DEPENDS ${_qm_params}
+    COMMENT "Sound ${_qm_name}"
+    VERBATIM)
+  list(APPEND QM_SOUND_NAMES ${_qm_name})
+  list(APPEND QM_SOUND_FILES ${_qm_wav})
+endforeach()
+
+# ---- targets ---------------------------------------------------------------------------------
+
+add_custom_target(quenmoor_assets ALL
+  DEPENDS ${QM_BITMAP_FILES} ${QM_SOUND_FILES} ${QM_ICON_FILE} ${QM_ICON_PNG})
+
+# The sheet labels each tile "p<number> <id>" for pictures and "<id>" for toolbar bitmaps.
+set(QM_CONTACT_SHEET ${QM_ASSET_DIR}/contact-sheet.png)
+set(_qm_montage_args "")
+foreach(_qm_number _qm_id IN ZIP_LISTS _qm_picture_numbers QM_PICTURE_IDS)
+  list(APPEND _qm_montage_args -label "p${_qm_number} ${_qm_id}" ${_qm_bitmap_dir}/${_qm_id}.bmp)
+endforeach()
+foreach(_qm_id IN LISTS QM_TOOLBAR_IDS)
+  list(APPEND _qm_montage_args -label "${_qm_id}" ${_qm_bitmap_dir}/${_qm_id}.bmp)
+endforeach()
+add_custom_command(
+  OUTPUT ${QM_CONTACT_SHEET}
+  COMMAND ${QM_IM_MONTAGE} -font ${QM_FONT_BOLD} -pointsize 11 -background "#d4d0c8"
+          -geometry "210x150>+6+6" -tile 8x ${_qm_montage_args} ${QM_CONTACT_SHEET}
+  DEPENDS ${QM_BITMAP_FILES}
+  COMMENT "Contact sheet of all pictures"
+  VERBATIM)
+add_custom_target(contact_sheet DEPENDS ${QM_CONTACT_SHEET})

@@ -113,6 +113,8 @@ struct ScriptState {
   bool ConditionalCommand = false;
   int16_t SkipCount = 0;
   bool LastConditionResult = true;
+  bool wordOverflowReported = false;     // the full WordBuffer has been reported
+  bool commandOverflowReported = false;  // the full CommandBuffer has been reported
 
   Hotword HotwordTable[kMaxHotwords] = {};
   int16_t hotwordCount = 0;
@@ -179,6 +181,7 @@ struct DisplayState {
   char TextPool[kTextPoolSize] = {};
   int16_t poolUsed = 0;
   bool buildBold = false;
+  bool itemsOverflowReported = false;  // the 401st item of this page was refused
 };
 
 struct PendingLineEntry {
@@ -486,6 +489,27 @@ class Reader {
   ShellState shell;
 
  private:
+  // Page script helpers.
+  void HandleScriptCharacter(char c);
+  void AppendToWordBuffer(char c);
+  void AppendToCommandBuffer(char c);
+  void AppendTextToWordBuffer(const char* text);  // title-mode appends of a, l and u
+  void SkipSpace();
+  int32_t ParseNumberAfterLetter();
+  Hotword* CurrentHotword();  // the record at the count, or nullptr when the table is full
+  void ExecuteMarker(char letter);
+  void ExecuteAssignment(char letter);
+  void ExecuteShowVariable();
+  bool ExecuteRestartButton();
+  void DefineButtonHotword(char kind);
+  int ReadDelimited(char close, char* out, int capacity);
+  bool CompareAndPush(char op);
+  // Reports a number out of its table through ErrorBox; true when it is valid.
+  bool CheckVariable(int v);
+  bool CheckPicture(int p);
+  bool CheckRestartPoint(int k);
+  bool AppendDisplayItem(const DisplayItem& item);
+
   const Book& book_;
   Platform& platform_;
 };

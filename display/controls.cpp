@@ -1,0 +1,159 @@
+// Page controls: edit boxes and buttons created with the page, destroyed at the next rebuild.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/reader.h"
+
+namespace qm {
+
+namespace {
+constexpr const char* kNullEditBox = "Null Edit Box";
+constexpr const char* kBadEditBox = "Bad Edit Box";
+constexpr const char* kNoButton = "Could not create button";
+constexpr int kButtonPadding = 12;
+constexpr int kButtonMinCharWidth = 3;
+constexpr int kButtonExtraHeight = 4;
+constexpr int kCaptionSize = 32;
+
+int16_t ToInt16(int32_t value) {
+  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
+}  // namespace
+
+int16_t Reader::CreateEditBox(int16_t maxChars) {
+  ControlState& c = controls;
+  const int16_t n = c.editCount;
+  if (n < 0 || n >= kMaxEditBoxes) return 0;
+  if (maxChars < 0) maxChars = 0;
+  int32_t width = 2 * maxChars * layout.averageCharWidth + 2;
+  width = std::min(width, shell.InitialClientRect.width());
+  const auto height = static_cast<int32_t>(layout.fontLineHeight * 1.5);
+
+  EditBoxRecord& record = c.editBoxes[n];
+  record.width = ToInt16(width);
+  record.height = ToInt16(height);
+  record.x = shell.InitialClientRect.left;
+  record.y = ToInt16(shell.InitialClientRect.top + layout.cursorY);
+  record.maxChars = maxChars;
+
+  const int16_t id = static_cast<int16_t>(kEditBoxIdBase + n);
+  const Rect rect{record.x, record.y, record.x + record.width, record.y + record.height};
+  c.editHandles[n] = platform_.CreateControl(ControlKind::EditBox, id, "", rect, maxChars);
+  layout.cursorY += height + 1;
+  if (c.editHandles[n] == kNoControl) platform_.ShowMessage(kNullEditBox, kBadEditBox);
+
+  DisplayItem item;
+  item.kind = ItemEditBox;
+  item.value = n;
+  AppendDisplayItem(item);
+  c.editCount = static_cast<int16_t>(n + 1);
+  return id;
+}
+
+void Reader::CreateButton(const char* text, int16_t id) {
+  ControlState& c = controls;
+  const int16_t n = c.buttonCount;
+  if (n < 0 || n >= kMaxButtons) return;
+  const int length = static_cast<int>(strnlen(text, kButtonTextSize - 1));
+  const bool commandButton = id < kPageButtonIdBase;
+  const PageFont font = display.buildBold || commandButton ? PageFont::Bold : PageFont::Normal;
+
+  ButtonRecord& record = c.buttons[n];
+  std::memcpy(record.text, text, static_cast<size_t>(length));
+  record.text[length] = '\0';
+  const Size extent = platform_.MeasureText(font, record.text, length);
+  record.width = ToInt16(std::max(extent.cx, kButtonMinCharWidth * length) + kButtonPadding);
+  record.height = ToInt16(extent.cy + kButtonExtraHeight);
+  record.x = shell.InitialClientRect.left;
+  record.y = ToInt16(shell.InitialClientRect.top + layout.cursorY);
+  record.textLength = static_cast<int16_t>(length);
+  record.bold = display.buildBold ? 1 : 0;
+  record.picture = -1;
+  record.bitmap = 0;
+
+  const Rect rect{record.x, record.y, record.x + record.width, record.y + record.height};
+  c.buttonHandles[n] =
+      platform_.CreateControl(commandButton ? ControlKind::CommandButton : ControlKind::PageButton,
+                              id, commandButton ? record.text : "", rect, 0);
+  layout.cursorY += record.height + 1;
+  if (c.buttonHandles[n] == kNoControl) {
+    char caption[kCaptionSize];
+    std::snprintf(caption, sizeof caption, " Error %x", platform_.LastErrorCode());
+    platform_.ShowMessage(kNoButton, caption);
+    platform_.PostClose();
+  }
+
+  DisplayItem item;
+  item.kind = ItemButton;
+  item.value = n;
+  AppendDisplayItem(item);
+  c.buttonCount = static_cast<int16_t>(n + 1);
+}
+
+int16_t Reader::CreateTextButton(const char* text) {
+  if (controls.buttonCount >= kMaxButtons) return 0;
+  const auto id = static_cast<int16_t>(kPageButtonIdBase + controls.buttonCount);
+  CreateButton(text, id);
+  return id;
+}
+
+void Reader::CreateBitmapButton(int16_t picture, int16_t id) {
+  ControlState& c = controls;
+  const int16_t n = c.buttonCount;
+  if (n < 0 || n >= kMaxButtons || !CheckPicture(picture)) return;
+  const uint16_t resourceId = book_.pictures[static_cast<size_t>(picture)].resourceId;
+
+  Size size;
+  const bool known = platform_.BitmapSize(resourceId, &size);
+  ButtonRecord& record = c.buttons[n];
+  // A bitmap whose size cannot be read spans the text width, one text line high.
+  record.width = ToInt16(known ? size.cx : layout.rightLimit - shell.InitialClientRect.left);
+  record.height = ToInt16(known ? size.cy : layout.fontLineHeight);
+  record.x = shell.InitialClientRect.left;
+  record.y = ToInt16(shell.InitialClientRect.top + layout.cursorY);
+  record.textLength = 0;
+  record.text[0] = '\0';
+  record.bold = display.buildBold ? 1 : 0;
+  record.picture = picture;
+  record.bitmap = resourceId;
+
+  const Rect rect{record.x, record.y, record.x + record.width, record.y + record.height};
+  c.buttonHandles[n] = platform_.CreateControl(ControlKind::PageButton, id, "", rect, 0);
+  layout.cursorY += record.height + 1;
+
+  DisplayItem item;
+  item.kind = ItemButton;
+  item.value = n;
+  AppendDisplayItem(item);
+  c.buttonCount = static_cast<int16_t>(n + 1);
+}
+
+int16_t Reader::CreatePictureButton(int16_t picture) {
+  if (controls.buttonCount >= kMaxButtons) return 0;
+  const auto id = static_cast<int16_t>(kPageButtonIdBase + controls.buttonCount);
+  CreateBitmapButton(picture, id);
+  return id;
+}
+
+void Reader::DestroyPageControls() {
+  ControlState& c = controls;
+  for (int n = 0; n < c.buttonCount && n < kMaxButtons; ++n) {
+    if (c.buttonHandles[n] != kNoControl) {
+      platform_.DestroyControl(c.buttonHandles[n]);
+      c.buttonHandles[n] = kNoControl;
+    }
+    c.buttons[n].bitmap = 0;
+    c.buttons[n].picture = -1;
+  }
+  for (int n = 0; n < c.editCount && n < kMaxEditBoxes; ++n) {
+    if (c.editHandles[n] != kNoControl) {
+      platform_.DestroyControl(c.editHandles[n]);
+      c.editHandles[n] = kNoControl;
+    }
+  }
+  c.buttonCount = 0;
+  c.editCount = 0;
+}
+
+}  // namespace qm

@@ -1,0 +1,314 @@
+// The command letters of the page markup.
+#include <cstdio>
+#include <cstring>
+
+#include "shell/reader.h"
+
+namespace qm {
+
+namespace {
+constexpr const char* kHotwordOverflow = "Hotwords structure array overflow";
+constexpr const char* kImagesInTitle = "Images not allowed in title";
+constexpr int kCounterTextSize = 16;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+int32_t Reader::ParseNumber() {
+  ScriptState& s = script;
+  // Unsigned arithmetic wraps instead of overflowing; callers keep the low 16 bits.
+  uint32_t value = 0;
+  bool negative = false;
+  for (;;) {
+    const char c = s.CommandBuffer[s.CommandCursor];
+    if (IsDigit(c)) {
+      value = value * 10u + static_cast<uint32_t>(c - '0');
+    } else if (c == '-') {
+      negative = true;
+    } else if (c != '+') {
+      break;
+    }
+    ++s.CommandCursor;
+  }
+  return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+void Reader::SkipToChar(char c) {
+  ScriptState& s = script;
+  while (s.CommandBuffer[s.CommandCursor] != '\0') {
+    if (s.CommandBuffer[s.CommandCursor++] == c) return;
+  }
+}
+
+void Reader::SkipSpace() {
+  if (script.CommandBuffer[script.CommandCursor] == ' ') ++script.CommandCursor;
+}
+
+int32_t Reader::ParseNumberAfterLetter() {
+  SkipSpace();
+  return ParseNumber();
+}
+
+Hotword* Reader::CurrentHotword() {
+  const int16_t count = script.hotwordCount;
+  return count >= 0 && count < kMaxHotwords ? &script.HotwordTable[count] : nullptr;
+}
+
+bool Reader::ExecuteCommand() {
+  ScriptState& s = script;
+  const char letter = s.CommandBuffer[0];
+  if (Hotword* hotword = CurrentHotword()) {
+    hotword->controlId = 0;
+    hotword->target = 0;
+  }
+  s.ConditionalCommand = false;
+  s.CommandCursor = 1;
+
+  switch (letter) {
+    case 'A':
+      PlaySoundNumber(static_cast<int16_t>(ParseNumberAfterLetter()));
+      break;
+    case 'B':
+      BeginBold();
+      break;
+    case 'C':
+      StopSound();
+      break;
+    case 'D':
+      EndBold();
+      break;
+    case 'E':
+      s.ConditionalCommand = true;
+      return !s.LastConditionResult;
+    case 'H':
+      s.TitleMode = true;
+      break;
+    case 'J':
+      s.TitleMode = false;
+      EmitTitle();
+      break;
+    case 'L':
+    case 'd':
+      if (Hotword* hotword = CurrentHotword()) {
+        hotword->kind = letter;
+        SkipToChar('"');
+        ParseTestDefinition();
+        ++s.hotwordCount;
+      }
+      break;
+    case 'M':
+    case 'g':
+    case 'm':
+      if (CurrentHotword()) {
+        CurrentHotword()->kind = letter;
+        SkipSpace();
+        DefineButtonHotword(letter);
+      }
+      break;
+    case 'N':
+    case 'Q':
+      ExecuteMarker(letter);
+      break;
+    case 'O':
+      s.ConditionalCommand = true;
+      s.LastConditionResult = EvaluateCondition();
+      return s.LastConditionResult;
+    case 'o':
+      s.ConditionalCommand = true;
+      if (s.LastConditionResult) return false;
+      s.LastConditionResult = EvaluateCondition();
+      return s.LastConditionResult;
+    case 'P':
+      AddParagraphBreak();
+      break;
+    case 'R':
+    case 'r':
+      ExecuteAssignment(letter);
+      break;
+    case 'S':
+      if (Hotword* hotword = CurrentHotword()) {
+        hotword->kind = 'S';
+        SkipToChar('(');
+        ParseAnswerDefinition();
+        ++s.hotwordCount;
+      }
+      break;
+    case 'T':
+      AddTab();
+      break;
+    case 'U':
+      AddLineBreak();
+      break;
+    case 'V':
+    case 'v': {
+      const auto picture = static_cast<int16_t>(ParseNumberAfterLetter());
+      if (CheckPicture(picture)) AddPicture(picture, letter == 'v' ? 1 : 0);
+      break;
+    }
+    case 'W':
+      SetAlignment(static_cast<int16_t>(ParseNumberAfterLetter()));
+      break;
+    case 'a':
+      if (s.TitleMode) {
+        AppendToWordBuffer(' ');
+      } else {
+        AddText(" ");
+      }
+      break;
+    case 'l':
+      ExecuteShowVariable();
+      break;
+    case 'n':
+      SetNextParagraph(static_cast<int16_t>(ParseNumberAfterLetter()));
+      break;
+    case 'p':
+      SetPrevParagraph(static_cast<int16_t>(ParseNumberAfterLetter()));
+      break;
+    case 's': {
+      SkipToChar('*');
+      const int32_t k = ParseNumber();
+      SaveRestartPoint(k, nav.CurrentParagraph);
+      break;
+    }
+    case 'u':
+      if (!ExecuteRestartButton()) return false;
+      break;
+    default:  // letters without an effect (F, G, I, K, ...)
+      break;
+  }
+
+  if (s.hotwordCount >= kMaxHotwords) ErrorBox(kHotwordOverflow);
+  return true;
+}
+
+// The button and target of a hotword whose kind is set: a quoted caption, $picture or
+// %variable, then the target.
+void Reader::DefineButtonHotword(char /*kind*/) {
+  ScriptState& s = script;
+  if (s.CommandBuffer[s.CommandCursor] == '"') {
+    ++s.CommandCursor;
+    ParseButtonDefinition(true);
+  } else {
+    ParseButtonDefinition(false);
+  }
+  ++s.hotwordCount;
+}
+
+void Reader::ExecuteMarker(char letter) {
+  ScriptState& s = script;
+  SkipToChar('%');
+  const int32_t v = ParseNumber();
+  if (!CheckVariable(v)) return;
+  SkipSpace();
+  if (s.CommandBuffer[s.CommandCursor] == '\0') {
+    bookState.variables[v].flag = letter == 'N' ? 1 : 0;
+    return;
+  }
+  Hotword* hotword = CurrentHotword();
+  if (!hotword) return;
+  hotword->kind = letter;
+  hotword->variable = static_cast<int16_t>(v);
+  DefineButtonHotword(letter);
+}
+
+void Reader::ExecuteAssignment(char letter) {
+  ScriptState& s = script;
+  SkipToChar('%');
+  const int32_t v = ParseNumber();
+  if (!CheckVariable(v)) return;
+  SkipSpace();
+  bool minus = false;
+  if (s.CommandBuffer[s.CommandCursor] == '-' && s.CommandBuffer[s.CommandCursor + 1] == '%') {
+    ++s.CommandCursor;
+    minus = true;
+  }
+
+  int32_t x = 0;
+  bool random = false;
+  const char c = s.CommandBuffer[s.CommandCursor];
+  if (c == '%') {
+    ++s.CommandCursor;
+    const int32_t w = ParseNumber();
+    x = CheckVariable(w) ? VariableValue(w) : 0;
+  } else if (c == 'z' && letter == 'R') {
+    ++s.CommandCursor;
+    x = NextRandom();
+    const int16_t count = book_.variables[static_cast<size_t>(v)].count;
+    if (count > 0) x %= count;
+    random = true;
+  } else {
+    x = ParseNumber();
+  }
+  if (letter == 'r' && !random) {
+    if (minus) x = static_cast<int32_t>(0u - static_cast<uint32_t>(x));
+    x = static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(VariableValue(v)));
+  }
+  x = ClampVariableValue(v, x);
+
+  SkipSpace();
+  if (s.CommandBuffer[s.CommandCursor] == '\0') {
+    SetVariableValue(v, x);
+    return;
+  }
+  Hotword* hotword = CurrentHotword();
+  if (!hotword) return;
+  hotword->kind = 'R';
+  hotword->variable = static_cast<int16_t>(v);
+  hotword->value = x;
+  DefineButtonHotword('R');
+}
+
+void Reader::ExecuteShowVariable() {
+  ScriptState& s = script;
+  SkipToChar('%');
+  const int32_t v = ParseNumber();
+  if (!CheckVariable(v)) return;
+  char counterText[kCounterTextSize];
+  const char* text = nullptr;
+  switch (book_.variables[static_cast<size_t>(v)].kind) {
+    case NamedStates:
+      text = StateName(v);
+      break;
+    case Counter:
+      std::snprintf(counterText, sizeof counterText, " %d", VariableValue(v));
+      text = counterText;
+      break;
+    case PictureStates:
+      if (s.TitleMode) {
+        ErrorBox(kImagesInTitle);
+      } else if (const int picture = StatePicture(v); picture >= 0) {
+        AddPicture(static_cast<int16_t>(picture), 1);
+      }
+      return;
+    default:
+      return;
+  }
+  if (text == nullptr) return;  // a state beyond the list shows nothing
+  if (s.TitleMode) {
+    AppendTextToWordBuffer(text);
+  } else {
+    AddText(text);
+  }
+}
+
+bool Reader::ExecuteRestartButton() {
+  ScriptState& s = script;
+  SkipToChar('*');
+  const int32_t k = ParseNumber();
+  s.ConditionalCommand = true;
+  if (!CheckRestartPoint(k)) return false;
+  if (!bookState.restartPoints[k].enabled) return false;
+  if (Hotword* hotword = CurrentHotword()) {
+    hotword->kind = 'u';
+    hotword->variable = static_cast<int16_t>(k);
+    SkipToChar('"');
+    ParseButtonDefinition(true);
+    ++s.hotwordCount;
+  }
+  const char* name = book_.restartPoints[static_cast<size_t>(k)].name;
+  AppendTextToWordBuffer(name ? name : "");
+  AppendToWordBuffer(' ');
+  return true;
+}
+
+}  // namespace qm

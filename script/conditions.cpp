@@ -1,0 +1,190 @@
+// Condition expressions: one left-to-right pass with an operand and an operator stack.
+#include <cstdint>
+
+#include "shell/reader.h"
+
+namespace qm {
+
+namespace {
+constexpr const char* kOperandsOverflow = "Operands stack overflow";
+constexpr const char* kOperatorsOverflow = "Operators stack overflow";
+constexpr const char* kOperandsEmpty = "Can't remove an operand from an empty stack!";
+constexpr const char* kOperatorsEmpty = "Can't remove an operator from an empty stack!";
+
+bool IsComparison(char op) { return op == '=' || op == 'x' || op == 'y'; }
+}  // namespace
+
+// A full stack drops the push (it has no room), with the message; the push that fills the
+// last entry stores it and shows the message too.
+void Reader::PushOperand(int16_t value, int32_t kind) {
+  ScriptState& s = script;
+  if (s.operandCount >= kConditionStackSize) {
+    ErrorBox(kOperandsOverflow);
+    return;
+  }
+  s.OperandStack[s.operandCount++] = OperandEntry{value, kind};
+  if (s.operandCount == kConditionStackSize) ErrorBox(kOperandsOverflow);
+}
+
+void Reader::PushOperator(char op, int16_t depth) {
+  ScriptState& s = script;
+  if (s.operatorCount >= kConditionStackSize) {
+    ErrorBox(kOperatorsOverflow);
+    return;
+  }
+  s.OperatorStack[s.operatorCount++] = OperatorEntry{op, depth};
+  if (s.operatorCount == kConditionStackSize) ErrorBox(kOperatorsOverflow);
+}
+
+int16_t Reader::PopOperand() {
+  ScriptState& s = script;
+  if (s.operandCount <= 0) {
+    ErrorBox(kOperandsEmpty);
+    s.operandCount = 0;
+    return s.OperandStack[0].value;
+  }
+  return s.OperandStack[--s.operandCount].value;
+}
+
+int32_t Reader::PopOperandValue() {
+  ScriptState& s = script;
+  const OperandEntry entry = s.operandCount > 0 ? s.OperandStack[s.operandCount - 1]
+                                                : s.OperandStack[0];
+  PopOperand();
+  if (entry.kind == VariableRef) {
+    CheckVariable(entry.value);
+    return VariableValue(entry.value);
+  }
+  return entry.value;
+}
+
+void Reader::PopOperator() {
+  ScriptState& s = script;
+  if (s.operatorCount <= 0) {
+    ErrorBox(kOperatorsEmpty);
+    s.operatorCount = 0;
+    return;
+  }
+  --s.operatorCount;
+}
+
+void Reader::SkipOperand() {
+  ScriptState& s = script;
+  int count = s.depth;
+  while (s.CommandBuffer[s.CommandCursor] != '\0') {
+    const char c = s.CommandBuffer[s.CommandCursor++];
+    if (c == '(') {
+      ++count;
+    } else if (c == ')' && --count == s.depth) {
+      return;
+    }
+  }
+}
+
+// Performs the comparison or flag test on top of the operator stack.
+bool Reader::CompareAndPush(char op) {
+  PopOperator();
+  if (op == 'X') {
+    const int16_t v = PopOperand();
+    const int8_t flag =
+        CheckVariable(v) ? static_cast<int8_t>(bookState.variables[v].flag) : int8_t{0};
+    PushOperand(flag, TruthValue);
+    return true;
+  }
+  const int32_t right = PopOperandValue();
+  const int16_t v = PopOperand();
+  CheckVariable(v);
+  const int32_t left = VariableValue(v);
+  const bool result = op == '=' ? left == right : op == 'x' ? left > right : left < right;
+  PushOperand(result ? 1 : 0, TruthValue);
+  return true;
+}
+
+bool Reader::EvaluateCondition() {
+  ScriptState& s = script;
+  s.operandCount = 0;
+  s.operatorCount = 0;
+  s.depth = 0;
+  s.valuePending = false;
+  s.CommandCursor = s.CommandBuffer[1] == ' ' ? 2 : 1;
+
+  auto top = [&s]() -> OperandEntry* {
+    return s.operandCount > 0 ? &s.OperandStack[s.operandCount - 1] : nullptr;
+  };
+
+  while (s.CommandBuffer[s.CommandCursor] != '\0') {
+    const char c = s.CommandBuffer[s.CommandCursor++];
+    switch (c) {
+      case '(':
+        ++s.depth;
+        break;
+      case ')': {
+        if (s.operatorCount > 0) {
+          const OperatorEntry& op = s.OperatorStack[s.operatorCount - 1];
+          if (op.depth == s.depth && (IsComparison(op.op) || op.op == 'X')) CompareAndPush(op.op);
+        }
+        --s.depth;
+        // Reduce the operators whose operand is now complete; anything else at this depth
+        // (a comparison outside its own parentheses) stops the reduction.
+        while (s.operatorCount > 0 && s.OperatorStack[s.operatorCount - 1].depth == s.depth) {
+          const char op = s.OperatorStack[s.operatorCount - 1].op;
+          if (op == '!') {
+            PopOperator();
+            if (OperandEntry* t = top()) t->value = t->value == 0 ? 1 : 0;
+          } else if (op == '&' || op == '|') {
+            PopOperator();
+            const int16_t right = PopOperand();
+            const int16_t left = PopOperand();
+            const bool result = op == '&' ? (left != 0 && right != 0) : (left != 0 || right != 0);
+            PushOperand(result ? 1 : 0, TruthValue);
+          } else {
+            break;
+          }
+        }
+        break;
+      }
+      case '!':
+      case 'X':
+        PushOperator(c, s.depth);
+        break;
+      case '=':
+      case 'x':
+      case 'y':
+        PushOperator(c, s.depth);
+        PushOperand(0, NumberLiteral);
+        s.valuePending = true;
+        break;
+      case '%':
+        if (s.valuePending && top()) {
+          top()->kind = VariableRef;
+        } else {
+          PushOperand(0, VariableRef);
+        }
+        break;
+      case '&':
+      case '|': {
+        const OperandEntry* t = top();
+        const bool leftTrue = t && t->value != 0;
+        // A decided result skips the right operand unevaluated.
+        if ((c == '&' && !leftTrue) || (c == '|' && leftTrue)) {
+          SkipOperand();
+        } else {
+          PushOperator(c, s.depth);
+        }
+        break;
+      }
+      default:
+        if (c >= '0' && c <= '9') {
+          s.valuePending = false;
+          if (OperandEntry* t = top()) {
+            t->value = static_cast<int16_t>(static_cast<uint16_t>(t->value * 10 + (c - '0')));
+          }
+        }
+        break;
+    }
+  }
+  const OperandEntry* t = top();
+  return t ? static_cast<uint8_t>(t->value) != 0 : false;
+}
+
+}  // namespace qm

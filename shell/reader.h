@@ -49,6 +49,7 @@ struct BookState {
   uint8_t snapshots[kMaxRestartPoints][kSnapshotSize] = {};
   uint8_t ProgressRecord[kProgressRecordSize] = {};
   FileHandle progressFile = kNoFile;
+  bool progressCreated = false;  // OpenProgressFile made a new file (LoadProgress reads none)
 };
 
 // ---------------------------------------------------------------------------------------

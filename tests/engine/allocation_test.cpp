@@ -1,0 +1,57 @@
+// A page build allocates nothing: every table it fills has a fixed size.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "tests/support/engine_fixture.h"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace qm::test {
+namespace {
+
+TEST(AllocationTest, BuildingABusyPageAllocatesNothing) {
+  std::string page = "<H>A busy page <l %5><J><F>";
+  for (int i = 0; i < 12; ++i) {
+    page += "Some text <B>bold<D> and <O (%5 = 0) & (X %6) >{shown}<E>{other} more words here. ";
+    page += "<l %37><l %11><V 3><W 1><T><U><P><R %5 1><N %7><r %8 -1 \"Up\" 4>";
+    page += "<L \"Luck\" (8) 3 4><d \"Odds\" (30) 3 (30) 4 5><S (red) 3 (blue) 4 5>";
+  }
+  page += "<G>";
+  TestBook testBook;
+  testBook.Paragraph(2, page);
+  const Book& book = testBook.book();
+  HeadlessPlatform platform;
+  platform.recording = false;
+  platform.bitmaps[1703] = Size{40, 40};
+  Reader reader(book, platform);
+  reader.layout.averageCharWidth = 7;
+  reader.layout.fontLineHeight = 16;
+  reader.SeedRandom(1);
+
+  counting = true;
+  for (int pass = 0; pass < 3; ++pass) {
+    reader.DestroyPageControls();
+    reader.ClearDisplayList();
+    reader.GetParagraphText(2, reader.bookState.PageText);
+    reader.RunPageScript(reader.bookState.PageText);
+  }
+  counting = false;
+  EXPECT_GT(reader.display.itemCount, 100);
+  EXPECT_EQ(allocations.load(), 0);
+}
+
+}  // namespace
+}  // namespace qm::test

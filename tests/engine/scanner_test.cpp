@@ -1,0 +1,94 @@
+// The page script's scanner: visible text, commands, blocks and the title.
+#include <string>
+
+#include "tests/support/engine_fixture.h"
+
+namespace qm::test {
+namespace {
+
+class ScannerTest : public EngineTest {};
+
+TEST_F(ScannerTest, TextCommandsAndBlocksBecomeItems) {
+  const ScanCase cases[] = {
+      {"", ""},
+      {"no command at all", ""},  // text after the last command is not shown
+      {"one <B>two<D> three<U>", "T:one |B|T:two|b|T:three|U"},
+      {"one <B>two<D><a>three<U>", "T:one |B|T:two|b|T: three|U"},
+      {"   leading <U>", "T:leading |U"},
+      {"a  b <U>", "T:a  b |U"},  // spaces inside text are kept exactly
+      {"<U}>x<U>", "T:x|U"},      // } abandons the command; its > is dropped
+      {"x<{U>y", "T:x|U"},         // { inside a command is dropped
+      {"<B<U>", "U"},              // < inside a command starts the capture afresh
+      {"a}b{c>d<U>", "T:abcd|U"},  // stray braces and > never show
+      {"<O (%4 = 1) >{Yes. }<E>{No. }<U>", "T:No. |U"},
+      {"<O (%4 = 0) >{Yes. }<E>{No. }<U>", "T:Yes. |U"},
+      {"<O (%4 = 1) >{<N %5>hidden }shown <U>", "T:shown |U"},
+      {"<O (%4 = 1) >3{ab}c}d<U>", "T:d|U"},  // skip count jumps over a brace
+      {"<O (%4 = 1) >99{ab", ""},              // a skip past the end ends the scan
+      {"<E>{hidden}<o (%4 = 0) >{also hidden}<U>", "U"},
+      {"<F><G><I><K><X><U>", "U"},
+  };
+  for (const ScanCase& c : cases) {
+    Build(c.markup);
+    EXPECT_EQ(Items(), c.items) << "markup: " << c.markup;
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ScannerTest, FalseBlockSkipsItsCommands) {
+  Make();
+  Build("<O (%4 = 1) >{<N %5><R %6 3><M \"Go\" 5><s *2>}<U>");
+  EXPECT_EQ(reader->bookState.variables[5].flag, 0);
+  EXPECT_EQ(reader->VariableValue(6), 0);
+  EXPECT_EQ(reader->script.hotwordCount, 0);
+  EXPECT_EQ(reader->bookState.restartPoints[2].enabled, 0);
+}
+
+TEST_F(ScannerTest, LongTextIsHandedOverInPiecesThatJoin) {
+  std::string noSpaceAfter150(160, 'a');
+  noSpaceAfter150[10] = ' ';
+  std::string spaceAfter150(160, 'b');
+  spaceAfter150[155] = ' ';
+  for (const std::string& text : {noSpaceAfter150, spaceAfter150}) {
+    Build(text + "<U>");
+    EXPECT_EQ(Items(), "T:" + text + "|U");
+  }
+  // Without a command, only what a space beyond the 150th character flushed is shown.
+  Build(spaceAfter150);
+  EXPECT_EQ(Items(), "T:" + spaceAfter150.substr(0, 156));
+}
+
+TEST_F(ScannerTest, TitleCollectsTextShownBlocksAndCommands) {
+  Make();
+  reader->SetVariableValue(2, 1);
+  reader->SetVariableValue(39, 2);
+  Build("<H>Room <O (%2 = 1) >{two}<E>{one}<J><F>text<G>");
+  EXPECT_EQ(Items(), "H:Room two|T:text");
+  Build("<H>Day <l %39><a><l %37><J>");
+  EXPECT_EQ(Items(), "H:Day s2  0");
+  Build("<H>Day <l %11><J>");
+  EXPECT_EQ(Items(), "H:Day ");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Images not allowed in title"});
+}
+
+TEST_F(ScannerTest, TitleModeLastsAcrossPages) {
+  Build("<H>Unclosed title ");
+  EXPECT_EQ(Items(), "");
+  EXPECT_TRUE(reader->script.TitleMode);
+  Build("goes on<J>text<U>");
+  EXPECT_EQ(Items(), "H:goes on|T:text|U");
+}
+
+TEST_F(ScannerTest, FullBuffersDropCharactersAndReportOnce) {
+  Build("<H>" + std::string(400, 'w') + "<J>");
+  EXPECT_EQ(Items(), "H:" + std::string(kWordBufferSize - 1, 'w'));
+  EXPECT_EQ(Messages(), std::vector<std::string>{"300 is Too many letters in word"});
+
+  platform.ClearOps();
+  Build("<U" + std::string(500, 'x') + "><B>");
+  EXPECT_EQ(Items(), "U|B");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"400 is Too many letters in command"});
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,124 @@
+// Start-up, shut-down and the main window's event entry points.
+#include "shell/reader.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int kSmallScreenHeight = 600;  // below this the page fonts are 10 points
+constexpr float kSmallFontPointSize = 10.0f;
+constexpr int kWindowHeightPercent = 92;  // of the screen height
+constexpr int kWindowWidthPercent = 75;   // of the window height
+constexpr int kMinWindowHeight = 320;
+constexpr int kWindowX = 20;
+constexpr int kWindowY = 0;
+constexpr int kPointsPerInch = 72;
+
+// TEMPORARY until display/scrolling.h provides ScrollKeyRequest.
+int ScrollKeyRequest(int virtualKey) {
+  switch (virtualKey) {
+    case kVkPrior:
+      return kSbPageUp;
+    case kVkNext:
+      return kSbPageDown;
+    case kVkEnd:
+      return kSbBottom;
+    case kVkHome:
+      return kSbTop;
+    case kVkUp:
+      return kSbLineUp;
+    case kVkDown:
+      return kSbLineDown;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+bool Reader::StartUp() {
+  if (!OpenProgressFile()) return false;
+  LoadProgress(bookState.progressCreated);
+  nav.ReturnParagraph = nav.CurrentParagraph;
+  // Only a start at the story's first paragraph shows the opening pages.
+  if (nav.CurrentParagraph != kFirstStoryParagraph) nav.SpecialPage = special::kNone;
+
+  const int screenHeight = platform_.ScreenHeight();
+  if (screenHeight < kSmallScreenHeight) shell.FontPointSize = kSmallFontPointSize;
+  int height = screenHeight * kWindowHeightPercent / 100;
+  if (height < kMinWindowHeight) height = kMinWindowHeight;
+  const int width = height * kWindowWidthPercent / 100;
+
+  const char* caption = book_.info.title ? book_.info.title : "";
+  platform_.CreateMainWindow(kWindowClassName, caption, kWindowX, kWindowY, width, height);
+  shell.InitialClientRect = platform_.ClientRect();
+  platform_.ShowMainWindow();
+  // RebuildPending starts set, so this first paint builds the first page.
+  platform_.RepaintNow();
+  return true;
+}
+
+int Reader::ShutDown(int quitCode) {
+  // The story paragraph is saved, not a side page that may be showing.
+  if (!SaveProgress()) return 1;
+  return quitCode;
+}
+
+void Reader::OnCreate() {
+  shell.PageRect = platform_.ClientRect();
+  CreateToolbar();
+  // The expression keeps the float arithmetic of the point size; the height is truncated.
+  const int pixels =
+      static_cast<int>(platform_.PixelsPerInchY() * shell.FontPointSize / kPointsPerInch + 0.5);
+  platform_.CreatePageFonts(-pixels);
+  layout.layoutBold = false;
+}
+
+void Reader::OnSize(int clientWidth, int clientHeight) {
+  LayoutToolbar(clientWidth, clientHeight);
+  SetPageHeight(clientHeight);
+}
+
+void Reader::OnPaint() {
+  // A paint that arrives while a message box of the build is open (its modal loop runs
+  // inside the build) would lay out half-built tables: it is dropped, and the paint that
+  // started the build draws the finished page.
+  if (shell.building) {
+    shell.paintDuringBuild = true;
+    return;
+  }
+  if (nav.RebuildPending) {
+    shell.building = true;
+    RebuildPage();
+    shell.building = false;
+  }
+  shell.paintDuringBuild = false;
+  PaintPage();
+}
+
+void Reader::OnDrawItem(int controlId, const Rect& itemRect) {
+  if (shell.building) return;
+  DrawPageButton(controlId, itemRect);
+}
+
+bool Reader::OnKeyDown(int virtualKey) {
+  const int request = ScrollKeyRequest(virtualKey);
+  if (request < 0) return false;
+  platform_.PostScrollRequest(request);
+  return true;
+}
+
+void Reader::OnCommand(int id, int notificationCode) {
+  // A command during a build would act on a page that is not finished: ignored.
+  if (shell.building) return;
+  RouteCommand(id, notificationCode);
+}
+
+void Reader::OnVScroll(int request, int trackPosition) {
+  if (shell.building) return;
+  ScrollPage(request, trackPosition);
+}
+
+void Reader::OnDestroy() { platform_.DeletePageFonts(); }
+
+}  // namespace qm

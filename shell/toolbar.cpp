@@ -1,0 +1,75 @@
+// The toolbar: six picture buttons spread over the bottom of the client area.
+#include "shell/reader.h"
+
+namespace qm {
+
+namespace {
+
+// Bitmap resources of the toolbar: an enabled picture on grey, its disabled twin on white.
+constexpr uint16_t kHelpBitmap = 1112;
+constexpr uint16_t kRestartBitmap = 1107;
+constexpr uint16_t kInfoBitmap = 1108;
+constexpr uint16_t kReturnBitmap = 1109;
+constexpr uint16_t kPrevBitmap = 1110;
+constexpr uint16_t kNextBitmap = 1111;
+constexpr uint16_t kReturnOffBitmap = 1113;
+constexpr uint16_t kPrevOffBitmap = 1114;
+constexpr uint16_t kNextOffBitmap = 1115;
+
+struct ToolbarButton {
+  const char* text;  // not shown; it names the button
+  int commandId;
+  uint16_t enabledBitmap;
+  uint16_t disabledBitmap;
+};
+
+// Indexed by toolbar position, left to right.
+constexpr ToolbarButton kButtons[toolbar::kButtonCount] = {
+    {"?", command::kHelp, kHelpBitmap, kHelpBitmap},
+    {"Rstrt", command::kRestart, kRestartBitmap, kRestartBitmap},
+    {"Info", command::kInformation, kInfoBitmap, kInfoBitmap},
+    {"Rtrn", command::kReturn, kReturnBitmap, kReturnOffBitmap},
+    {"Prev", command::kPrev, kPrevBitmap, kPrevOffBitmap},
+    {"Next", command::kNext, kNextBitmap, kNextOffBitmap},
+};
+
+void SetButtonState(Platform& platform, int position, bool enabled) {
+  const ToolbarButton& button = kButtons[position];
+  platform.SetToolbarButton(position, enabled ? button.enabledBitmap : button.disabledBitmap,
+                            enabled);
+}
+
+}  // namespace
+
+void Reader::CreateToolbar() {
+  const Rect client = platform_.ClientRect();
+  const int width = client.width() / toolbar::kButtonCount;
+  const int top = client.bottom - kToolbarHeight;
+  for (int position = 0; position < toolbar::kButtonCount; ++position) {
+    const ToolbarButton& button = kButtons[position];
+    const int left = client.left + position * width;
+    platform_.CreateToolbarButton(position, button.commandId, button.text, button.enabledBitmap,
+                                  Rect{left, top, left + width, top + kToolbarHeight});
+  }
+}
+
+void Reader::LayoutToolbar(int width, int height) {
+  shell.PageRect.right = width;
+  shell.PageRect.bottom = height - kToolbarHeight;
+  const int buttonWidth = width / toolbar::kButtonCount;
+  const int top = height - kToolbarHeight;
+  for (int position = 0; position < toolbar::kButtonCount; ++position) {
+    const int left = position * buttonWidth;
+    // The last button takes the pixels the division leaves over.
+    const int right = position == toolbar::kButtonCount - 1 ? width : left + buttonWidth;
+    platform_.MoveToolbarButton(position, Rect{left, top, right, top + kToolbarHeight});
+  }
+}
+
+void Reader::UpdateToolbar(bool returnOn, bool nextOn, bool prevOn) {
+  SetButtonState(platform_, toolbar::kReturn, returnOn);
+  SetButtonState(platform_, toolbar::kNext, nextOn);
+  SetButtonState(platform_, toolbar::kPrev, prevOn);
+}
+
+}  // namespace qm

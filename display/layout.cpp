@@ -1,0 +1,461 @@
+// Page layout and painting: every paint lays out the whole display list from the scroll
+// origin, wraps text at spaces, collects the pieces of a line on the pending line so the line
+// can be aligned as a whole, draws headings and pictures, and places the page controls.
+#include <algorithm>
+#include <cstring>
+
+#include "shell/reader.h"
+
+namespace qm {
+
+namespace {
+
+constexpr uint32_t kLineTextFlags = kDtNoPrefix | kDtSingleLine | kDtVCenter;
+constexpr uint32_t kHeadingFlags = kDtNoPrefix | kDtSingleLine | kDtCenter;
+constexpr uint32_t kAlignmentFlags[] = {kDtLeft, kDtCenter, kDtRight};
+constexpr int16_t kAlignCentre = 1;
+constexpr int16_t kAlignRight = 2;
+// Gap below a line that ends because text wraps, and before a picture or control that does
+// not fit on the rest of its line.
+constexpr int kTextLineGap = 1;
+constexpr int kObjectLineGap = 0;
+// Text buttons, check boxes and edit boxes keep this distance to the next item of the line.
+constexpr int kControlSpacing = 2;
+// The longest piece FitWords scans: the scratch buffer and its terminator.
+constexpr int kScanLimit = kLineScratchSize - 1;
+
+PageFont FontFor(bool bold) { return bold ? PageFont::Bold : PageFont::Normal; }
+
+uint32_t AlignmentFlag(int16_t alignment) {
+  const bool known = alignment >= 0 && alignment <= kAlignRight;
+  return known ? kAlignmentFlags[alignment] : kDtLeft;
+}
+
+int16_t ToInt16(int32_t value) {
+  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
+
+// The length of a display item's text, or -1 when it does not lie, terminated, inside the
+// page's text pool.
+int ItemTextLength(const DisplayState& display, const char* text) {
+  const char* pool = display.TextPool;
+  if (text == nullptr || text < pool || text >= pool + kTextPoolSize) return -1;
+  const size_t room = static_cast<size_t>(pool + kTextPoolSize - text);
+  const size_t length = strnlen(text, room);
+  return length < room ? static_cast<int>(length) : -1;
+}
+
+// Ends the current line: draws what is pending, moves below the line with the gap and starts
+// the next line at the left margin with the font's height.
+void BreakLine(Reader& r, int gap) {
+  LayoutState& l = r.layout;
+  if (l.pendingCount > 0) r.FlushLine();
+  l.cursorY += l.lineHeight + gap;
+  l.lineHeight = l.fontLineHeight;
+  l.cursorX = l.leftMargin;
+}
+
+// A full pending line takes nothing more: the next entry starts a new line.
+void MakeRoom(Reader& r, int gap) {
+  if (r.layout.pendingCount >= kPendingLineSize) BreakLine(r, gap);
+}
+
+PendingLineEntry& AppendEntry(LayoutState& l, int32_t kind, int16_t count, int32_t width) {
+  PendingLineEntry& entry = l.PendingLine[l.pendingCount++];
+  entry.kind = kind;
+  entry.count = count;
+  entry.width = ToInt16(width);
+  entry.text = nullptr;
+  return entry;
+}
+
+// Keeps a text piece for the pending line: a copy in the line's text pool while it has room,
+// otherwise the piece in the display list itself, which no paint changes.
+const char* KeepPiece(LayoutState& l, int length, const char* source) {
+  const int used = std::max<int>(l.lineTextUsed, 0);
+  if (used + length + 1 > kLineTextPoolSize) return source;
+  char* copy = l.LineTextPool + used;
+  std::memcpy(copy, l.LineScratch, static_cast<size_t>(length));
+  copy[length] = '\0';
+  l.lineTextUsed = static_cast<int16_t>(used + length + 1);
+  return copy;
+}
+
+// The longest prefix of the first word that is narrower than *width, at least one character,
+// for a word that does not fit on an empty line. The word's space goes along when the whole
+// word is taken, so the next line does not begin with it.
+int FitLongWord(Platform& p, char* scratch, const char* text, int length, int32_t* lineHeight,
+                int32_t* width, PageFont font) {
+  const int limit = std::min(length, kScanLimit);
+  int wordEnd = 0;
+  while (wordEnd < limit && text[wordEnd] != ' ') ++wordEnd;
+  wordEnd = std::max(wordEnd, 1);
+  int taken = 1;
+  for (int low = 2, high = wordEnd; low <= high;) {  // prefix widths grow with the prefix
+    const int middle = low + (high - low) / 2;
+    if (p.MeasureText(font, text, middle).cx < *width) {
+      taken = middle;
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  if (taken == wordEnd && taken < limit && text[taken] == ' ') ++taken;
+  std::memcpy(scratch, text, static_cast<size_t>(taken));
+  scratch[taken] = '\0';
+  const Size extent = p.MeasureText(font, scratch, taken);
+  *lineHeight = std::max(*lineHeight, extent.cy);
+  *width = static_cast<int16_t>(extent.cx);
+  return taken;
+}
+
+// A line that one text piece fills from the left margin is drawn at once, aligned.
+void DrawFullLine(Reader& r, int length, PageFont font) {
+  LayoutState& l = r.layout;
+  const Rect rect{l.leftMargin, l.cursorY, l.rightLimit, l.cursorY + l.lineHeight};
+  r.platform().DrawPageText(font, l.LineScratch, length, rect,
+                            AlignmentFlag(l.alignment) | kLineTextFlags);
+}
+
+void PlaceText(Reader& r, const DisplayItem& item) {
+  LayoutState& l = r.layout;
+  const char* text = item.text;
+  int length = ItemTextLength(r.display, text);
+  const PageFont font = FontFor(l.layoutBold);
+  while (length > 0) {
+    MakeRoom(r, kTextLineGap);
+    int32_t width = l.rightLimit - l.cursorX;
+    int taken = r.FitWords(l.LineScratch, text, &l.lineHeight, &width, font);
+    if (taken == 0) {
+      if (l.cursorX != l.leftMargin || l.pendingCount > 0) {
+        BreakLine(r, kTextLineGap);  // not even the first word fits on the rest of the line
+        continue;
+      }
+      // Wider than a whole line: split the word rather than break empty lines for ever.
+      taken = FitLongWord(r.platform(), l.LineScratch, text, length, &l.lineHeight, &width, font);
+    }
+    if (l.cursorX == l.leftMargin && taken < length) {
+      DrawFullLine(r, taken, font);
+    } else {
+      PendingLineEntry& entry = AppendEntry(l, ItemText, static_cast<int16_t>(taken), width);
+      entry.text = KeepPiece(l, taken, text);
+    }
+    text += taken;
+    length -= taken;
+    if (length == 0) {
+      l.cursorX += width;  // the line stays open for the next item
+    } else {
+      BreakLine(r, kTextLineGap);
+    }
+  }
+}
+
+void SwitchBold(Reader& r, bool bold) {
+  LayoutState& l = r.layout;
+  l.layoutBold = bold;
+  const int32_t kind = bold ? ItemBoldOn : ItemBoldOff;
+  if (l.pendingCount == 0) {
+    l.flushBold = bold;
+    return;
+  }
+  // Of two switches in a row only the later one matters when the line is drawn.
+  PendingLineEntry& last = l.PendingLine[l.pendingCount - 1];
+  if (last.kind == ItemBoldOn || last.kind == ItemBoldOff) {
+    last.kind = kind;
+    return;
+  }
+  if (l.pendingCount >= kPendingLineSize) {
+    BreakLine(r, kTextLineGap);
+    l.flushBold = bold;
+    return;
+  }
+  AppendEntry(l, kind, 0, 0);
+}
+
+void EndLine(Reader& r) {
+  LayoutState& l = r.layout;
+  if (l.pendingCount > 0) r.FlushLine();
+  l.cursorY += l.lineHeight;
+  if (l.paragraphBreak) {
+    l.paragraphBreak = false;
+    l.cursorY += l.lineHeight;
+  }
+  l.lineHeight = l.fontLineHeight;
+  l.cursorX = l.leftMargin;
+}
+
+void PlaceTab(Reader& r) {
+  LayoutState& l = r.layout;
+  if (l.tabWidth <= 0) return;  // no stops without a character width (failed metrics)
+  MakeRoom(r, kTextLineGap);
+  // Stops are multiples of the tab width from the client area's left edge.
+  const int32_t advance = l.tabWidth - l.cursorX % l.tabWidth;
+  if (l.cursorX + advance >= l.rightLimit) return;
+  l.cursorX += advance;
+  AppendEntry(l, ItemTab, 0, advance);
+}
+
+// Only the first line of a heading is shown, in bold, centred across the client area and,
+// on a page that is not scrolled, inverted.
+void DrawHeading(Reader& r, const DisplayItem& item, const Rect& client) {
+  LayoutState& l = r.layout;
+  Platform& p = r.platform();
+  static constexpr char kEmpty[] = "";
+  const char* text = ItemTextLength(r.display, item.text) < 0 ? kEmpty : item.text;
+  int32_t width = l.rightLimit;
+  const int taken = r.FitWords(l.LineScratch, text, &l.lineHeight, &width, PageFont::Bold);
+  const Rect rect{client.left, l.cursorY, client.right, l.cursorY + l.lineHeight};
+  p.DrawPageText(PageFont::Bold, l.LineScratch, taken, rect, kHeadingFlags);
+  if (r.scroll.scrollOrigin == 0) p.InvertRect(rect);
+  l.cursorY += l.lineHeight;
+  l.lineHeight = l.fontLineHeight;
+  l.cursorX = l.leftMargin;
+}
+
+// A picture whose size cannot be read takes the width of the text area and no height.
+Size PictureExtent(Reader& r, uint16_t resourceId, bool* known) {
+  Size size;
+  *known = r.platform().BitmapSize(resourceId, &size);
+  return *known ? size : Size{r.layout.rightLimit, 0};
+}
+
+void PlacePicture(Reader& r, const DisplayItem& item) {
+  LayoutState& l = r.layout;
+  bool known = false;
+  const Size extent = PictureExtent(r, static_cast<uint16_t>(item.value), &known);
+  // A picture wider than the rest of a line that is still empty stays on that line.
+  if (extent.cx > l.rightLimit - l.cursorX && l.cursorX > l.leftMargin) {
+    BreakLine(r, kObjectLineGap);
+  }
+  MakeRoom(r, kObjectLineGap);
+  AppendEntry(l, ItemPicture, item.value, extent.cx);
+  l.lineHeight = std::max(l.lineHeight, extent.cy);
+  l.cursorX += extent.cx;
+  if (item.inlineFlag == 0) {
+    r.FlushLine();
+    l.cursorY += l.lineHeight;
+    l.lineHeight = l.fontLineHeight;
+    l.cursorX = l.leftMargin;
+  }
+}
+
+// Edit boxes and buttons: one that does not fit on the rest of the line goes to the next,
+// even from an empty line.
+void PlaceControl(Reader& r, int32_t kind, int16_t index, int32_t width, int32_t height,
+                  int32_t spacing) {
+  LayoutState& l = r.layout;
+  if (l.rightLimit - l.cursorX < width) BreakLine(r, kObjectLineGap);
+  MakeRoom(r, kObjectLineGap);
+  AppendEntry(l, kind, index, width);
+  l.lineHeight = std::max(l.lineHeight, height);
+  l.cursorX += width + spacing;
+}
+
+void PlaceItem(Reader& r, const DisplayItem& item, const Rect& client) {
+  LayoutState& l = r.layout;
+  const ControlState& c = r.controls;
+  switch (item.kind) {
+    case ItemText:
+      PlaceText(r, item);
+      break;
+    case ItemAlignLeft:
+    case ItemAlignCentre:
+    case ItemAlignRight:
+      l.alignment = static_cast<int16_t>(item.kind - ItemAlignLeft);
+      break;
+    case ItemBoldOn:
+      SwitchBold(r, true);
+      break;
+    case ItemBoldOff:
+      SwitchBold(r, false);
+      break;
+    case ItemParagraphBreak:
+      l.paragraphBreak = true;
+      EndLine(r);
+      break;
+    case ItemLineBreak:
+      EndLine(r);
+      break;
+    case ItemTab:
+      PlaceTab(r);
+      break;
+    case ItemHeading:
+      DrawHeading(r, item, client);
+      break;
+    case ItemPicture:
+      PlacePicture(r, item);
+      break;
+    case ItemEditBox:
+      if (item.value >= 0 && item.value < c.editCount && item.value < kMaxEditBoxes) {
+        const EditBoxRecord& box = c.editBoxes[item.value];
+        PlaceControl(r, ItemEditBox, item.value, box.width, box.height, kControlSpacing);
+      }
+      break;
+    case ItemButton:
+      if (item.value >= 0 && item.value < c.buttonCount && item.value < kMaxButtons) {
+        const ButtonRecord& button = c.buttons[item.value];
+        const int32_t spacing = button.bitmap != 0 ? 0 : kControlSpacing;
+        PlaceControl(r, ItemButton, item.value, button.width, button.height, spacing);
+      }
+      break;
+    default:
+      break;  // kinds 7 and 11 and unknown kinds place nothing
+  }
+}
+
+// Shows a control while its bottom edge is above the toolbar and moves it where the line puts
+// it; a move asks for one more complete repaint.
+template <typename Record>
+void PlacePendingControl(Reader& r, Record& record, ControlHandle handle, int32_t width) {
+  LayoutState& l = r.layout;
+  Platform& p = r.platform();
+  const bool visible = l.cursorY + record.height < r.shell.PageRect.bottom;
+  if (handle != kNoControl) p.ShowControl(handle, visible);
+  // The record keeps y in 16 bits: compare in that form, so a page taller than that does
+  // not move its controls, and repaint, at every paint.
+  const auto y = static_cast<int16_t>(l.cursorY);
+  if (record.x == l.cursorX && record.y == y) return;
+  record.x = l.cursorX;
+  record.y = y;
+  if (handle != kNoControl) {
+    p.MoveControl(handle, Rect{l.cursorX, l.cursorY, l.cursorX + width, l.cursorY + record.height});
+  }
+  l.repaintAgain = true;
+}
+
+void DrawPendingPicture(Reader& r, uint16_t resourceId) {
+  LayoutState& l = r.layout;
+  bool known = false;
+  const Size extent = PictureExtent(r, resourceId, &known);
+  if (known) r.platform().DrawBitmap(resourceId, l.cursorX, l.cursorY);
+  l.cursorX += extent.cx;
+}
+
+void DrawPendingEntry(Reader& r, const PendingLineEntry& entry) {
+  LayoutState& l = r.layout;
+  ControlState& c = r.controls;
+  Platform& p = r.platform();
+  switch (entry.kind) {
+    case ItemText: {
+      const Rect rect{l.cursorX, l.cursorY, l.rightLimit, l.cursorY + l.lineHeight};
+      p.DrawPageText(FontFor(l.flushBold), entry.text, entry.count, rect, kLineTextFlags);
+      l.cursorX += entry.width;
+      break;
+    }
+    case ItemBoldOn:
+      l.flushBold = true;
+      break;
+    case ItemBoldOff:
+      l.flushBold = false;
+      break;
+    case ItemTab:
+      l.cursorX += entry.width;
+      break;
+    case ItemPicture:
+      DrawPendingPicture(r, static_cast<uint16_t>(entry.count));
+      break;
+    case ItemEditBox:
+      if (entry.count >= 0 && entry.count < kMaxEditBoxes) {
+        const ControlHandle handle = c.editHandles[entry.count];
+        PlacePendingControl(r, c.editBoxes[entry.count], handle, entry.width);
+        l.cursorX += entry.width + kControlSpacing;
+        if (handle != kNoControl) p.FocusControl(handle);  // typing goes to the last edit box
+      }
+      break;
+    case ItemButton:
+      if (entry.count >= 0 && entry.count < kMaxButtons) {
+        ButtonRecord& button = c.buttons[entry.count];
+        PlacePendingControl(r, button, c.buttonHandles[entry.count], entry.width);
+        l.cursorX += entry.width + (button.bitmap != 0 ? 0 : kControlSpacing);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void Reader::MeasureFontMetrics() {
+  const FontMetrics metrics = platform_.DefaultFontMetrics();
+  layout.fontLineHeight = metrics.height;
+  layout.averageCharWidth = metrics.averageCharWidth;
+  layout.tabWidth = 2 * metrics.averageCharWidth;
+}
+
+int Reader::FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width,
+                     PageFont font) {
+  int taken = 0;
+  Size takenExtent;
+  int i = 0;
+  bool overflow = false;
+  // Measure at every space; the scan stops at the first space that no longer fits, at the
+  // end of the text, or when the scratch buffer is full.
+  for (; i < kScanLimit && text[i] != '\0'; ++i) {
+    scratch[i] = text[i];
+    if (text[i] != ' ') continue;
+    const Size extent = platform_.MeasureText(font, scratch, i + 1);
+    if (extent.cx >= *width) {
+      overflow = true;
+      break;
+    }
+    taken = i + 1;
+    takenExtent = extent;
+  }
+  if (!overflow && text[i] == '\0' && taken < i) {
+    const Size extent = platform_.MeasureText(font, scratch, i);  // the whole rest
+    if (extent.cx < *width) {
+      taken = i;
+      takenExtent = extent;
+    }
+  }
+  scratch[taken] = '\0';
+  if (taken > 0) {
+    *lineHeight = std::max(*lineHeight, takenExtent.cy);
+    *width = static_cast<int16_t>(takenExtent.cx);
+  }
+  return taken;
+}
+
+void Reader::FlushLine() {
+  LayoutState& l = layout;
+  const int count = std::clamp<int>(l.pendingCount, 0, kPendingLineSize);
+  int32_t total = 0;
+  for (int i = 0; i < count; ++i) total += l.PendingLine[i].width;
+  // A centred line is centred between x = 0 and the right limit.
+  if (l.alignment == kAlignCentre) {
+    l.cursorX = (l.rightLimit - total) / 2;
+  } else if (l.alignment == kAlignRight) {
+    l.cursorX = l.rightLimit - total;
+  } else {
+    l.cursorX = l.leftMargin;
+  }
+  for (int i = 0; i < count; ++i) DrawPendingEntry(*this, l.PendingLine[i]);
+  l.pendingCount = 0;
+  l.lineTextUsed = 0;
+}
+
+void Reader::PaintPage() {
+  nav.RebuildPending = false;
+  LayoutState& l = layout;
+  l.leftMargin = kLeftMargin;
+  l.rightLimit = shell.PageRect.right - kRightMargin;
+  l.cursorX = kLeftMargin;
+  l.cursorY = scroll.scrollOrigin;
+  l.paragraphBreak = false;
+  const Rect client = platform_.ClientRect();
+
+  const int count = std::clamp<int>(display.itemCount, 0, kMaxDisplayItems);
+  for (int i = 0; i < count; ++i) PlaceItem(*this, display.items[i], client);
+  if (l.pendingCount > 0) BreakLine(*this, kTextLineGap);
+
+  UpdateScrollRange(l.cursorY - scroll.scrollOrigin);
+  if (l.repaintAgain) {
+    // Controls moved (or the range put the page back at its top): one more complete paint
+    // finds everything in place.
+    l.repaintAgain = false;
+    platform_.RepaintNow();
+  }
+}
+
+}  // namespace qm

@@ -42,6 +42,7 @@ void HeadlessPlatform::ShowMessage(const char* text, const char* caption) {
   HeadlessOp& op = Record(HeadlessOp::Message);
   op.text = text;
   op.caption = caption ? caption : "";
+  if (duringModal) duringModal(HeadlessOp(op));  // a copy: the callback may record more
 }
 
 bool HeadlessPlatform::AskYesNo(const char* text, const char* caption) {
@@ -54,6 +55,7 @@ bool HeadlessPlatform::AskYesNo(const char* text, const char* caption) {
   op.text = text;
   op.caption = caption ? caption : "";
   op.flag = answer;
+  if (duringModal) duringModal(HeadlessOp(op));  // a copy: the callback may record more
   return answer;
 }
 
@@ -93,6 +95,7 @@ void HeadlessPlatform::PostScrollRequest(int request) {
 void HeadlessPlatform::StartTimer(int milliseconds) {
   timerRunning = true;
   timerMs = milliseconds;
+  ++timerStarts;
   Record(HeadlessOp::TimerStart).value = milliseconds;
 }
 
@@ -213,6 +216,7 @@ void HeadlessPlatform::CreateToolbarButton(int position, int commandId, const ch
   if (position >= 0 && position < 6) {
     toolbarBitmap[position] = bitmapId;
     toolbarEnabled[position] = true;
+    toolbarCommand[position] = commandId;
   }
   HeadlessOp& op = Record(HeadlessOp::ToolbarCreate);
   op.value = position;

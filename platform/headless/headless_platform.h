@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,6 +99,9 @@ class HeadlessPlatform : public Platform {
   std::map<uint16_t, Size> bitmaps;  // known bitmap sizes; others cannot be loaded
   std::deque<bool> yesNoAnswers;     // answers for AskYesNo; No when empty
   std::string directory;             // files are looked up here ("" = current directory)
+  // Runs inside every message box (ShowMessage, AskYesNo) after it is recorded, as the box's
+  // modal loop would: a test delivers the events that arrive while the box is open.
+  std::function<void(const HeadlessOp&)> duringModal;
 
   // --- What tests read ---
   std::vector<HeadlessOp> ops;
@@ -106,11 +110,13 @@ class HeadlessPlatform : public Platform {
   bool closePosted = false;
   bool timerRunning = false;
   int timerMs = 0;
+  int timerStarts = 0;  // StartTimer calls so far (a restart replaces the pending period)
   bool windowCreated = false;
   bool broughtForward = false;
   ScrollBarState scrollBar;
   uint16_t toolbarBitmap[6] = {};
   bool toolbarEnabled[6] = {};
+  int toolbarCommand[6] = {};  // the command id each toolbar position sends
   std::string lastSound;
 
   std::vector<std::string> Messages() const;  // texts of every message box, in order

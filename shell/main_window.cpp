@@ -1,4 +1,5 @@
 // Start-up, shut-down and the main window's event entry points.
+#include "display/scrolling.h"
 #include "shell/reader.h"
 
 namespace qm {
@@ -13,26 +14,6 @@ constexpr int kMinWindowHeight = 320;
 constexpr int kWindowX = 20;
 constexpr int kWindowY = 0;
 constexpr int kPointsPerInch = 72;
-
-// TEMPORARY until display/scrolling.h provides ScrollKeyRequest.
-int ScrollKeyRequest(int virtualKey) {
-  switch (virtualKey) {
-    case kVkPrior:
-      return kSbPageUp;
-    case kVkNext:
-      return kSbPageDown;
-    case kVkEnd:
-      return kSbBottom;
-    case kVkHome:
-      return kSbTop;
-    case kVkUp:
-      return kSbLineUp;
-    case kVkDown:
-      return kSbLineDown;
-    default:
-      return -1;
-  }
-}
 
 }  // namespace
 
@@ -102,8 +83,8 @@ void Reader::OnDrawItem(int controlId, const Rect& itemRect) {
 }
 
 bool Reader::OnKeyDown(int virtualKey) {
-  const int request = ScrollKeyRequest(virtualKey);
-  if (request < 0) return false;
+  int request = 0;
+  if (!ScrollKeyRequest(virtualKey, &request)) return false;
   platform_.PostScrollRequest(request);
   return true;
 }

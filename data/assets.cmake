@@ -47,6 +47,7 @@ set(QM_ICON_WINDOW_SIZE 48)
 set(QM_SOUND_RATE 22050)
 set(QM_SOUND_CHANNELS 1)
 set(QM_SOUND_BITS 16)
+# sox runs with -R (fixed random seed) so noise and dither come out the same on every build.
 # Used for a sound row whose recipe field is still empty: a short soft beep.
 set(QM_SOUND_FALLBACK_RECIPE synth 0.3 sine 660 gain -12 fade q 0.01 0.3 0.1)
 
@@ -186,13 +187,14 @@ foreach(_qm_row IN LISTS _qm_rows)
     math(EXPR _qm_cx "${_qm_w} / 2")
     math(EXPR _qm_cy "${_qm_h} / 2")
     math(EXPR _qm_pt "${_qm_h} / 4")
-    qm_write_if_changed(${_qm_svg}
+    string(CONCAT _qm_placeholder
       "<svg xmlns='http://www.w3.org/2000/svg' width='${_qm_w}' height='${_qm_h}'>\n"
       "<rect x='1' y='1' width='${_qm_fw}' height='${_qm_fh}' fill='#f4f1ea' stroke='#7a7468' "
       "stroke-width='2'/>\n"
       "<text x='${_qm_cx}' y='${_qm_cy}' font-family='Open Sans' font-size='${_qm_pt}' "
       "fill='#7a7468' text-anchor='middle' dominant-baseline='central'>${_qm_number}</text>\n"
       "</svg>\n")
+    qm_write_if_changed(${_qm_svg} "${_qm_placeholder}")
   endif()
   set(_qm_params ${_qm_param_dir}/${_qm_id}.txt)
   qm_write_if_changed(${_qm_params} "${_qm_w} ${_qm_h} ${_qm_svg}\n")
@@ -262,7 +264,7 @@ foreach(_qm_row IN LISTS _qm_rows)
   qm_write_if_changed(${_qm_params} "${_qm_args}\n")
   add_custom_command(
     OUTPUT ${_qm_wav}
-    COMMAND ${QM_SOX} -n -r ${QM_SOUND_RATE} -c ${QM_SOUND_CHANNELS} -b ${QM_SOUND_BITS}
+    COMMAND ${QM_SOX} -R -n -r ${QM_SOUND_RATE} -c ${QM_SOUND_CHANNELS} -b ${QM_SOUND_BITS}
             ${_qm_wav} ${_qm_args}
     DEPENDS ${_qm_params}
     COMMENT "Sound ${_qm_name}"

@@ -8,12 +8,9 @@ namespace qm {
 HeadlessPlatform::HeadlessPlatform() { ops.reserve(4096); }
 
 HeadlessOp& HeadlessPlatform::Record(HeadlessOp::Type type) {
-  if (!recording) {
-    scratch_ = HeadlessOp{type, {}, {}, {}};
-    return scratch_;
-  }
-  ops.push_back(HeadlessOp{type, {}, {}, {}});
-  return ops.back();
+  HeadlessOp& op = recording ? ops.emplace_back() : (scratch_ = HeadlessOp{});
+  op.type = type;
+  return op;
 }
 
 std::vector<std::string> HeadlessPlatform::Messages() const {

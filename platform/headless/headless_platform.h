@@ -45,7 +45,7 @@ struct HeadlessOp {
     PlaySound,       // text = name
     StopSound,
   };
-  Type type;
+  Type type = Repaint;
   std::string text;
   std::string caption;
   Rect rect;
@@ -184,7 +184,7 @@ class HeadlessPlatform : public Platform {
   HeadlessOp& Record(HeadlessOp::Type type);
   std::string PathOf(const char* name) const;
   Reader* reader_ = nullptr;
-  HeadlessOp scratch_{HeadlessOp::Repaint, {}, {}, {}};
+  HeadlessOp scratch_;
 };
 
 }  // namespace qm

@@ -11,16 +11,43 @@ std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 }  // namespace
 
+// GCC cannot see that the replaced new below is malloc: its pairing warning is a false alarm.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// This program replaces every form of the global allocation functions, so counting stays
+// consistent with the library's own allocations.
 void* operator new(std::size_t size) {
   if (counting) ++allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (counting) ++allocations;
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace qm::test {
 namespace {
+
+// Controls are only counted, so the platform itself allocates nothing either.
+class CountingPlatform : public HeadlessPlatform {
+ public:
+  ControlHandle CreateControl(ControlKind, int, const char*, const Rect&, int) override {
+    return ++created;
+  }
+  void DestroyControl(ControlHandle) override {}
+  int created = 0;
+};
 
 TEST(AllocationTest, BuildingABusyPageAllocatesNothing) {
   std::string page = "<H>A busy page <l %5><J><F>";
@@ -33,7 +60,7 @@ TEST(AllocationTest, BuildingABusyPageAllocatesNothing) {
   TestBook testBook;
   testBook.Paragraph(2, page);
   const Book& book = testBook.book();
-  HeadlessPlatform platform;
+  CountingPlatform platform;
   platform.recording = false;
   platform.bitmaps[1703] = Size{40, 40};
   Reader reader(book, platform);

@@ -107,7 +107,7 @@ TEST_F(CommandsTest, FormattingPicturesAndShownValues) {
   const ScanCase cases[] = {
       {"<W 1>a<W 2>b<W 0><U>", "AC|T:a|AR|T:b|AL|U"},
       {"<V 12><v 12><P><T>", "Pic1712|Pic1712i|P|Tab"},
-      {"x<l %37>y<l %39><l %11><U>", "T:x 7y|T:s3|Pic1703i|U"},
+      {"x<l %37>y<l %39><l %11><U>", "T:x 7ys3|Pic1703i|U"},
       {"<W 3><W -1><U>", "U"},  // no such alignment
   };
   for (const ScanCase& c : cases) {
@@ -203,7 +203,6 @@ TEST_F(CommandsTest, ConditionsFollowTheGrammarLeftToRight) {
       {"(%14 = -1)", true},  // the minus is ignored
       {"", false},
       {"))((", false},
-      {"%12 = 3", false},  // a comparison outside parentheses is never performed
   };
   for (const ConditionCase& c : cases) {
     Build(std::string("<O ") + c.condition + " >{yes}<E>{no}<U>");

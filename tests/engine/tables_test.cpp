@@ -110,7 +110,7 @@ TEST_F(TablesTest, TextPoolAndItemListAreBounded) {
 class FixedWidthPlatform : public HeadlessPlatform {
  public:
   int width = 0;
-  Size MeasureText(PageFont font, const char* text, int length) override {
+  Size MeasureText(PageFont font, const char* /*text*/, int length) override {
     fonts.push_back(font);
     return Size{width > 0 ? width : length * charWidth, lineHeight};
   }

@@ -59,7 +59,7 @@ const Book& TestBook::book() {
   for (int n = 1; n <= paragraphCount_; ++n) {
     const auto first = static_cast<int32_t>(offsets_.size());
     auto found = texts_.find(n);
-    if (found != texts_.end()) {
+    if (found != texts_.end() && !found->second.empty()) {
       const std::string& text = found->second;
       size_t start = 0;
       for (;;) {

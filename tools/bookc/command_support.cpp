@@ -1,0 +1,34 @@
+#include "tools/bookc/command_support.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace bookc {
+
+void PrintDiagnostics(std::FILE* out, const std::vector<Diagnostic>& diagnostics,
+                      const Severity* only) {
+  for (const Diagnostic& d : diagnostics) {
+    if (only == nullptr || d.severity == *only) std::fprintf(out, "%s\n", d.Format().c_str());
+  }
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& content) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << content;
+    if (!out.flush()) return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  return !error;
+}
+
+int UsageError(const char* usage) {
+  std::fprintf(stderr, "usage: bookc %s\n", usage);
+  return kExitUsage;
+}
+
+}  // namespace bookc

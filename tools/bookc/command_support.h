@@ -1,0 +1,27 @@
+// Helpers shared by the bookc subcommands.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/bookc/book_source.h"
+#include "tools/bookc/diagnostic.h"
+
+namespace bookc {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// Prints the diagnostics of the given severity (or all when `only` is null), one a line.
+void PrintDiagnostics(std::FILE* out, const std::vector<Diagnostic>& diagnostics,
+                      const Severity* only = nullptr);
+
+// Writes the file through a temporary beside it, so a failed run leaves no half file.
+bool WriteFileAtomically(const std::string& path, const std::string& content);
+
+// Prints "usage: bookc <usage>" to stderr and returns kExitUsage.
+int UsageError(const char* usage);
+
+}  // namespace bookc

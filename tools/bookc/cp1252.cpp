@@ -1,0 +1,125 @@
+#include "tools/bookc/cp1252.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+namespace bookc {
+namespace {
+
+constexpr char32_t kUnassigned = 0xFFFD;
+constexpr unsigned kFirstSpecial = 0x80;
+constexpr unsigned kFirstLatin1 = 0xA0;
+constexpr unsigned kByteLimit = 0x100;
+constexpr unsigned kFirstPrintable = 0x20;
+constexpr unsigned kDelete = 0x7F;
+
+// Code points of the bytes 0x80-0x9F, where Windows-1252 differs from Latin-1.
+constexpr std::array<char32_t, kFirstLatin1 - kFirstSpecial> kSpecials = {
+    0x20AC, kUnassigned, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030,      0x0160, 0x2039, 0x0152, kUnassigned,        0x017D, kUnassigned,
+    kUnassigned, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,             0x2013, 0x2014,
+    0x02DC, 0x2122,      0x0161, 0x203A, 0x0153, kUnassigned,        0x017E, 0x0178};
+
+// Decodes one UTF-8 sequence at text[*pos]; advances *pos. Returns false when malformed.
+bool DecodeOne(std::string_view text, size_t* pos, char32_t* cp) {
+  const auto lead = static_cast<uint8_t>(text[*pos]);
+  int extra = 0;
+  char32_t value = 0;
+  if (lead < 0x80) {
+    value = lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    value = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    value = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    value = lead & 0x07;
+  } else {
+    return false;
+  }
+  if (*pos + extra >= text.size() && extra > 0) return false;
+  for (int i = 1; i <= extra; ++i) {
+    const auto next = static_cast<uint8_t>(text[*pos + i]);
+    if ((next & 0xC0) != 0x80) return false;
+    value = (value << 6) | (next & 0x3F);
+  }
+  // Overlong forms would let a byte sneak in under another spelling.
+  static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+  if (value < kMinimum[extra] || value > 0x10FFFF) return false;
+  *pos += extra + 1;
+  *cp = value;
+  return true;
+}
+
+int EncodeOne(char32_t cp) {
+  if (cp < kFirstSpecial || (cp >= kFirstLatin1 && cp < kByteLimit)) return static_cast<int>(cp);
+  for (size_t i = 0; i < kSpecials.size(); ++i) {
+    if (kSpecials[i] == cp && cp != kUnassigned) return static_cast<int>(kFirstSpecial + i);
+  }
+  return -1;
+}
+
+std::string DescribeCodePoint(char32_t cp) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+  return buffer;
+}
+
+void AppendUtf8(char32_t cp, std::string* out) {
+  if (cp < 0x80) {
+    out->push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+}  // namespace
+
+bool Utf8ToWindows1252(std::string_view utf8, std::string* out, std::string* problem) {
+  out->clear();
+  out->reserve(utf8.size());
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    char32_t cp = 0;
+    if (!DecodeOne(utf8, &pos, &cp)) {
+      *problem = "malformed UTF-8";
+      return false;
+    }
+    if (cp < kFirstPrintable || cp == kDelete) {
+      *problem = cp == '\t' ? "tab character (write spaces)"
+                            : "control character " + DescribeCodePoint(cp);
+      return false;
+    }
+    const int byte = EncodeOne(cp);
+    if (byte < 0) {
+      *problem = "character " + DescribeCodePoint(cp) + " has no Windows-1252 form";
+      return false;
+    }
+    out->push_back(static_cast<char>(byte));
+  }
+  return true;
+}
+
+std::string Windows1252ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= kFirstSpecial && byte < kFirstLatin1) {
+      AppendUtf8(kSpecials[byte - kFirstSpecial], &out);
+    } else {
+      AppendUtf8(byte, &out);
+    }
+  }
+  return out;
+}
+
+}  // namespace bookc

@@ -1,0 +1,42 @@
+// bookc: the book compiler and the entry point of its author tools.
+#include <cstdio>
+#include <cstring>
+
+#include "tools/bookc/commands.h"
+
+namespace {
+
+struct Subcommand {
+  const char* name;
+  int (*run)(int argc, char** argv);
+  const char* usage;
+};
+
+constexpr Subcommand kSubcommands[] = {
+    {"compile", bookc::RunCompileCommand,
+     "compile BOOKDIR OUT.cpp [--function NAME]  check the book and write its C++ tables"},
+    {"check", bookc::RunCheckCommand, "check BOOKDIR  list every problem of the book"},
+    {"stats", bookc::RunStatsCommand, "stats BOOKDIR  paragraph, word and chunk counts"},
+    {"vars", bookc::RunVarsCommand, "vars BOOKDIR  the variable table, one JSON object a line"},
+    {"render", bookc::RunRenderCommand,
+     "render BOOKDIR --paragraph N [options]  a page built by the reader core, as JSON lines"},
+};
+
+constexpr int kUsageStatus = 2;
+
+int Usage() {
+  std::fprintf(stderr, "usage: bookc SUBCOMMAND ARGS...\n");
+  for (const Subcommand& s : kSubcommands) std::fprintf(stderr, "  bookc %s\n", s.usage);
+  return kUsageStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  for (const Subcommand& s : kSubcommands) {
+    if (std::strcmp(argv[1], s.name) == 0) return s.run(argc, argv);
+  }
+  std::fprintf(stderr, "bookc: unknown subcommand '%s'\n", argv[1]);
+  return Usage();
+}

@@ -1,0 +1,18 @@
+// platform/qt: conversion between the book's Windows-1252 text and Qt's UTF-16 strings.
+#pragma once
+
+#include <QString>
+
+namespace qm::qt {
+
+// Decodes length bytes of Windows-1252 text into out (reusing its buffer). The five bytes
+// that the code page leaves undefined become the C1 control code points of the same value,
+// so that every byte survives a round trip.
+void FromCp1252(const char* text, int length, QString* out);
+QString FromCp1252(const char* text);
+
+// Encodes text into at most capacity - 1 bytes and a terminator; returns the byte count.
+// A character the code page cannot represent becomes '?'.
+int ToCp1252(const QString& text, char* buffer, int capacity);
+
+}  // namespace qm::qt

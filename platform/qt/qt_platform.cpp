@@ -1,0 +1,646 @@
+#include "platform/qt/qt_platform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSysInfo>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/posix/progress_file.h"
+#include "platform/qt/cp1252.h"
+#include "platform/qt/single_instance.h"
+#include "platform/qt/sound_player.h"
+
+namespace qm::qt {
+
+namespace {
+
+constexpr int kWindowFontPixels = 11;  // the window's own font: 15 px high, 7 px on average
+constexpr int kPageFontCount = 2;
+constexpr int kMetricsProbePixels = 100;
+constexpr const char* kDefaultCaption = "Error";
+constexpr const char* kFallbackFamily = "Sans Serif";
+const QColor kPageColour = Qt::white;
+const QColor kButtonFace(212, 208, 200);
+const QColor kInkColour = Qt::black;
+
+// Started before main runs, so the first-paint time includes the program's own start-up.
+const QElapsedTimer& ProcessClock() {
+  static const QElapsedTimer clock = [] {
+    QElapsedTimer started;
+    started.start();
+    return started;
+  }();
+  return clock;
+}
+[[maybe_unused]] const QElapsedTimer& kStartClock = ProcessClock();
+
+// The page fonts' family: the embedded faces, registered once per process.
+const QString& PageFamily() {
+  static const QString family = [] {
+    InitResources();
+    QString registered = RegisterPageFonts();
+    if (registered.isEmpty()) {
+      std::fprintf(stderr, "quenmoor: the embedded page fonts could not be loaded\n");
+      registered = QString::fromLatin1(kFallbackFamily);
+    }
+    return registered;
+  }();
+  return family;
+}
+
+int FontIndex(PageFont font) { return font == PageFont::Bold ? 1 : 0; }
+
+QRect ToQRect(const Rect& rect) { return QRect(rect.left, rect.top, rect.width(), rect.height()); }
+
+int TextFlags(uint32_t flags) {
+  int qtFlags = 0;
+  if (flags & kDtCenter) {
+    qtFlags |= Qt::AlignHCenter;
+  } else if (flags & kDtRight) {
+    qtFlags |= Qt::AlignRight;
+  } else {
+    qtFlags |= Qt::AlignLeft;
+  }
+  const bool singleLine = (flags & kDtSingleLine) != 0;
+  // Vertical centring applies to single lines only; otherwise text starts at the top.
+  qtFlags |= singleLine && (flags & kDtVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
+  if (singleLine) qtFlags |= Qt::TextSingleLine;
+  if (!(flags & kDtNoPrefix)) qtFlags |= Qt::TextShowMnemonic;
+  return qtFlags;
+}
+
+// The pixel (em) size of a font whose cell height (ascent + descent) is cellHeight.
+int PixelSizeForCell(const QString& family, int cellHeight) {
+  QFont probe(family);
+  probe.setPixelSize(kMetricsProbePixels);
+  const qreal cell = QFontMetricsF(probe).height();
+  return cell > 0 ? qRound(cellHeight * kMetricsProbePixels / cell) : cellHeight;
+}
+
+}  // namespace
+
+QtPlatform::QtPlatform(QtPlatformOptions options)
+    : options_(std::move(options)), sound_(std::make_unique<SoundPlayer>()) {
+  pageFamily_ = PageFamily();
+  for (int i = 0; i < kPageFontCount; ++i) pageFonts_[i] = QFont(pageFamily_);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    if (reader_ && !closing_) reader_->OnTimer(kOpeningTimerId);
+  });
+}
+
+QtPlatform::~QtPlatform() {
+  // Page controls are children of the window and go with it.
+  controls_.clear();
+  window_.reset();
+}
+
+// ----- For tests -----------------------------------------------------------------------------
+
+const QtPlatform::Control* QtPlatform::Find(ControlHandle control) const {
+  auto found = controls_.find(control);
+  return found == controls_.end() || !found->second.widget ? nullptr : &found->second;
+}
+
+QWidget* QtPlatform::ControlWidget(ControlHandle control) const {
+  const Control* c = Find(control);
+  return c ? c->widget.data() : nullptr;
+}
+
+QWidget* QtPlatform::FindControl(int commandId) const {
+  QWidget* newest = nullptr;
+  ControlHandle newestHandle = kNoControl;
+  for (const auto& [handle, control] : controls_) {
+    if (control.widget && control.commandId == commandId && handle > newestHandle) {
+      newest = control.widget;
+      newestHandle = handle;
+    }
+  }
+  return newest;
+}
+
+ToolbarButton* QtPlatform::toolbarButton(int position) const {
+  if (position < 0 || position >= toolbar::kButtonCount) return nullptr;
+  return toolbar_[static_cast<size_t>(position)];
+}
+
+uint16_t QtPlatform::toolbarBitmap(int position) const {
+  if (position < 0 || position >= toolbar::kButtonCount) return 0;
+  return toolbarBitmaps_[static_cast<size_t>(position)];
+}
+
+const QFont& QtPlatform::pageFont(PageFont font) const { return FontOf(font); }
+
+void QtPlatform::MarkInput() {
+  inputClock_.start();
+  inputPending_ = true;
+  shownSinceInput_ = false;
+}
+
+// ----- Message boxes -------------------------------------------------------------------------
+
+void QtPlatform::ShowMessage(const char* text, const char* caption) {
+  // No owner window: the box stands on its own, as the reader's error messages do.
+  QMessageBox box(QMessageBox::NoIcon,
+                  caption ? FromCp1252(caption) : QString::fromLatin1(kDefaultCaption),
+                  FromCp1252(text), QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+bool QtPlatform::AskYesNo(const char* text, const char* caption) {
+  QMessageBox box(QMessageBox::NoIcon, FromCp1252(caption), FromCp1252(text),
+                  QMessageBox::Yes | QMessageBox::No, window_.get());
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
+// ----- Main window ---------------------------------------------------------------------------
+
+void QtPlatform::CreateMainWindow(const char* className, const char* caption, int x, int y,
+                                  int width, int height) {
+  window_ = std::make_unique<ReaderWindow>(static_cast<WindowEvents*>(this));
+  window_->setObjectName(QString::fromLatin1(className));
+  window_->setWindowTitle(FromCp1252(caption));
+  window_->setWindowIcon(ProgramIcon());
+  QFont windowFont(pageFamily_);
+  windowFont.setPixelSize(kWindowFontPixels);
+  windowFont.setWeight(QFont::Bold);
+  window_->client()->setFont(windowFont);
+  window_->Arrange(width, height);
+  window_->move(x, y);
+  // This reader holds the progress file: from now on it answers readers started after it.
+  instanceServer_ = std::make_unique<InstanceServer>(
+      className, [this] { BringForward(); }, nullptr);
+  if (!reader_) return;
+  reader_->OnCreate();
+  const QSize client = window_->client()->size();
+  reader_->OnSize(client.width(), client.height());
+}
+
+void QtPlatform::ShowMainWindow() {
+  if (!window_) return;
+  window_->show();
+  window_->client()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+Rect QtPlatform::ClientRect() {
+  if (!window_) return Rect{};
+  const QSize size = window_->client()->size();
+  return Rect{0, 0, size.width(), size.height()};
+}
+
+void QtPlatform::PrepareLevel(PaintLevel& level) {
+  const qreal ratio = window_->devicePixelRatioF();
+  const QSize pixels = window_->client()->size() * ratio;
+  if (level.image.size() != pixels || level.image.devicePixelRatio() != ratio) {
+    level.image = QImage(pixels, QImage::Format_RGB32);
+    level.image.setDevicePixelRatio(ratio);
+  }
+  level.image.fill(kPageColour);
+  level.drew = false;
+  level.deeperShown = false;
+}
+
+void QtPlatform::RepaintNow() {
+  if (!reader_ || !window_ || depth_ >= kMaxPaintDepth) return;
+  PaintLevel& level = levels_[static_cast<size_t>(depth_)];
+  PrepareLevel(level);
+  QPainter* outerButton = buttonPainter_;
+  buttonPainter_ = nullptr;
+  ++depth_;
+  ++corePaints_;
+  reader_->OnPaint();
+  --depth_;
+  buttonPainter_ = outerButton;
+  if (level.painter.isActive()) level.painter.end();
+  // A nested paint that drew nothing (the core declined it) leaves the outer one to be shown;
+  // a complete paint nested in this one is newer than this one.
+  const bool show = !level.deeperShown && (depth_ == 0 || level.drew);
+  if (!show) return;
+  window_->client()->image().swap(level.image);
+  for (int i = 0; i < depth_; ++i) levels_[static_cast<size_t>(i)].deeperShown = true;
+  shownSinceInput_ = true;
+  window_->client()->update();
+}
+
+void QtPlatform::PostClose() {
+  if (!window_) return;
+  QTimer::singleShot(0, window_.get(), [this] {
+    if (window_) window_->close();
+  });
+}
+
+void QtPlatform::PostScrollRequest(int request) {
+  if (!window_) return;
+  QTimer::singleShot(0, window_.get(), [this, request] {
+    if (reader_ && !closing_) reader_->OnVScroll(request, window_->scrollBar()->shown().pos);
+  });
+}
+
+void QtPlatform::StartTimer(int milliseconds) { timer_.start(milliseconds); }
+
+void QtPlatform::StopTimer() { timer_.stop(); }
+
+// ----- Fonts and drawing ---------------------------------------------------------------------
+
+void QtPlatform::CreatePageFonts(int logicalHeight) {
+  // A negative height is the character (em) height, which is what a pixel size means here.
+  const int pixels =
+      logicalHeight < 0 ? -logicalHeight : PixelSizeForCell(pageFamily_, logicalHeight);
+  for (int i = 0; i < kPageFontCount; ++i) {
+    QFont font(pageFamily_);
+    if (pixels > 0) font.setPixelSize(pixels);
+    font.setWeight(i == FontIndex(PageFont::Bold) ? QFont::Bold : QFont::Light);
+    pageFonts_[i] = font;
+    pageMetrics_[i] = std::make_unique<QFontMetrics>(font);
+  }
+}
+
+void QtPlatform::DeletePageFonts() {
+  // Qt fonts hold no system resources; the metrics stay valid for measuring after the window.
+}
+
+const QFont& QtPlatform::FontOf(PageFont font) const { return pageFonts_[FontIndex(font)]; }
+
+const QFontMetrics& QtPlatform::MetricsOf(PageFont font) const {
+  const auto& metrics = pageMetrics_[FontIndex(font)];
+  if (metrics) return *metrics;
+  static const QFontMetrics fallback{QFont()};
+  return fallback;
+}
+
+int QtPlatform::PixelsPerInchY() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
+
+FontMetrics QtPlatform::DefaultFontMetrics() {
+  const QFontMetrics metrics(window_ ? window_->client()->font() : QApplication::font());
+  return FontMetrics{metrics.height(), metrics.averageCharWidth()};
+}
+
+Size QtPlatform::MeasureText(PageFont font, const char* text, int length) {
+  const QFontMetrics& metrics = MetricsOf(font);
+  FromCp1252(text, length, &textScratch_);
+  return Size{metrics.horizontalAdvance(textScratch_), metrics.height()};
+}
+
+QPainter* QtPlatform::Painter() {
+  if (buttonPainter_) return buttonPainter_;
+  if (depth_ == 0) return nullptr;
+  PaintLevel& level = levels_[static_cast<size_t>(depth_ - 1)];
+  if (!level.painter.isActive()) {
+    level.painter.begin(&level.image);
+    level.drew = true;
+  }
+  return &level.painter;
+}
+
+void QtPlatform::DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
+                              uint32_t flags) {
+  QPainter* painter = Painter();
+  // The text is clipped to its rectangle, so an empty rectangle shows nothing.
+  if (!painter || length <= 0 || rect.width() <= 0 || rect.height() <= 0) return;
+  FromCp1252(text, length, &textScratch_);
+  painter->setFont(FontOf(font));
+  painter->setPen(kInkColour);
+  painter->drawText(ToQRect(rect), TextFlags(flags), textScratch_);
+}
+
+void QtPlatform::InvertRect(const Rect& rect) {
+  QPainter* painter = Painter();
+  if (!painter || rect.width() <= 0 || rect.height() <= 0) return;
+  const QPainter::CompositionMode mode = painter->compositionMode();
+  painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter->fillRect(ToQRect(rect), Qt::white);
+  painter->setCompositionMode(mode);
+}
+
+bool QtPlatform::BitmapSize(uint16_t resourceId, Size* size) {
+  const QImage* image = bitmaps_.Find(resourceId);
+  if (!image) return false;
+  *size = Size{image->width(), image->height()};
+  return true;
+}
+
+void QtPlatform::DrawBitmap(uint16_t resourceId, int x, int y) {
+  QPainter* painter = Painter();
+  const QImage* image = bitmaps_.Find(resourceId);
+  if (painter && image) painter->drawImage(QPoint(x, y), *image);
+}
+
+// ----- Page controls -------------------------------------------------------------------------
+
+ControlHandle QtPlatform::CreateControl(ControlKind kind, int commandId, const char* text,
+                                        const Rect& rect, int maxChars) {
+  if (!window_) return kNoControl;
+  const ControlHandle handle = nextControl_++;
+  QWidget* parent = window_->client();
+  QWidget* widget = nullptr;
+  switch (kind) {
+    case ControlKind::EditBox: {
+      auto* box = new EditBox(handle, this, parent);
+      if (maxChars > 0) box->setMaxLength(maxChars);
+      widget = box;
+      break;
+    }
+    case ControlKind::PageButton: {
+      // A picture button shows only its picture; a text button has a thin border.
+      const int index = commandId - kPageButtonIdBase;
+      const bool picture = reader_ && index >= 0 && index < kMaxButtons &&
+                           reader_->controls.buttons[index].bitmap != 0;
+      widget = new PageButton(handle, !picture, this, parent);
+      break;
+    }
+    case ControlKind::CommandButton: {
+      auto* button = new QPushButton(FromCp1252(text), parent);
+      button->setFocusPolicy(Qt::NoFocus);
+      QObject::connect(button, &QAbstractButton::clicked,
+                       [this, handle] { ControlClicked(handle); });
+      widget = button;
+      break;
+    }
+    case ControlKind::CheckBox: {
+      auto* box = new QCheckBox(FromCp1252(text), parent);
+      box->setFocusPolicy(Qt::NoFocus);
+      QObject::connect(box, &QAbstractButton::clicked, [this, handle] { ControlClicked(handle); });
+      widget = box;
+      break;
+    }
+  }
+  widget->setGeometry(ToQRect(rect));
+  widget->hide();
+  controls_.emplace(handle, Control{widget, kind, commandId});
+  return handle;
+}
+
+void QtPlatform::DestroyControl(ControlHandle control) {
+  auto found = controls_.find(control);
+  if (found == controls_.end()) return;
+  QPointer<QWidget> widget = found->second.widget;
+  // Forgotten first: whatever this widget still reports is dropped (see Find).
+  controls_.erase(found);
+  if (!widget) return;
+  const bool hadFocus = widget->hasFocus();
+  widget->hide();
+  // The call may come from inside this very widget's click or key handler.
+  widget->deleteLater();
+  if (hadFocus && window_) window_->client()->setFocus(Qt::OtherFocusReason);
+}
+
+void QtPlatform::MoveControl(ControlHandle control, const Rect& rect) {
+  if (const Control* c = Find(control)) c->widget->setGeometry(ToQRect(rect));
+}
+
+void QtPlatform::ShowControl(ControlHandle control, bool visible) {
+  if (const Control* c = Find(control)) c->widget->setVisible(visible);
+}
+
+void QtPlatform::FocusControl(ControlHandle control) {
+  if (const Control* c = Find(control)) c->widget->setFocus(Qt::OtherFocusReason);
+}
+
+int QtPlatform::GetControlText(ControlHandle control, char* buffer, int capacity) {
+  if (capacity <= 0) return 0;
+  QString text;
+  if (const Control* c = Find(control)) {
+    if (auto* box = qobject_cast<QLineEdit*>(c->widget.data())) {
+      text = box->text();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(c->widget.data())) {
+      text = button->text();
+    }
+  }
+  return ToCp1252(text, buffer, capacity);
+}
+
+bool QtPlatform::GetCheck(ControlHandle control) {
+  const Control* c = Find(control);
+  auto* button = c ? qobject_cast<QAbstractButton*>(c->widget.data()) : nullptr;
+  return button && button->isChecked();
+}
+
+void QtPlatform::SetCheck(ControlHandle control, bool checked) {
+  const Control* c = Find(control);
+  if (auto* button = c ? qobject_cast<QAbstractButton*>(c->widget.data()) : nullptr) {
+    button->setChecked(checked);
+  }
+}
+
+uint32_t QtPlatform::LastErrorCode() { return 0; }
+
+void QtPlatform::PaintPageButton(ControlHandle control, QWidget* button) {
+  const Control* c = Find(control);
+  if (!c || !reader_) return;
+  const bool bordered = static_cast<PageButton*>(button)->bordered();
+  QPainter painter(button);
+  painter.fillRect(button->rect(), kButtonFace);
+  // The border is the frame of the button; the core draws inside it, in its own coordinates.
+  const QRect inside = bordered ? button->rect().adjusted(1, 1, -1, -1) : button->rect();
+  painter.save();
+  painter.translate(inside.topLeft());
+  painter.setClipRect(QRect(QPoint(0, 0), inside.size()));
+  QPainter* outer = buttonPainter_;
+  buttonPainter_ = &painter;
+  reader_->OnDrawItem(c->commandId, Rect{0, 0, inside.width(), inside.height()});
+  buttonPainter_ = outer;
+  painter.restore();
+  if (bordered) {
+    painter.setPen(kInkColour);
+    painter.drawRect(button->rect().adjusted(0, 0, -1, -1));
+  }
+}
+
+// ----- Toolbar -------------------------------------------------------------------------------
+
+void QtPlatform::CreateToolbarButton(int position, int commandId, const char* text,
+                                     uint16_t bitmapId, const Rect& rect) {
+  if (!window_ || position < 0 || position >= toolbar::kButtonCount) return;
+  const auto slot = static_cast<size_t>(position);
+  auto* button = new ToolbarButton(position, this, window_->client());
+  button->setAccessibleName(FromCp1252(text));  // identifies the button; the picture shows
+  button->setGeometry(ToQRect(rect));
+  button->SetPicture(bitmaps_.Find(bitmapId));
+  button->show();
+  toolbar_[slot] = button;
+  toolbarBitmaps_[slot] = bitmapId;
+  toolbarCommands_[slot] = commandId;
+}
+
+void QtPlatform::MoveToolbarButton(int position, const Rect& rect) {
+  if (ToolbarButton* button = toolbarButton(position)) button->setGeometry(ToQRect(rect));
+}
+
+void QtPlatform::SetToolbarButton(int position, uint16_t bitmapId, bool enabled) {
+  ToolbarButton* button = toolbarButton(position);
+  if (!button) return;
+  toolbarBitmaps_[static_cast<size_t>(position)] = bitmapId;
+  button->SetPicture(bitmaps_.Find(bitmapId));
+  button->setEnabled(enabled);
+}
+
+void QtPlatform::ToolbarClicked(int position) {
+  if (!reader_ || closing_ || position < 0 || position >= toolbar::kButtonCount) return;
+  MarkInput();
+  reader_->OnCommand(toolbarCommands_[static_cast<size_t>(position)], 0);
+}
+
+// ----- Scroll bar and scrolling --------------------------------------------------------------
+
+void QtPlatform::SetScrollBar(const ScrollBarState& state) {
+  if (window_) window_->scrollBar()->Show(state);
+}
+
+void QtPlatform::ScrollPageArea(const Rect& pageRect, int dy) {
+  // The core repaints the whole page next; only the page controls have to move along.
+  const QRect area = ToQRect(pageRect);
+  for (auto& [handle, control] : controls_) {
+    if (control.widget && control.widget->geometry().intersects(area)) {
+      control.widget->move(control.widget->pos() + QPoint(0, dy));
+    }
+  }
+}
+
+// ----- Sound and system ----------------------------------------------------------------------
+
+void QtPlatform::PlayWave(const char* name) { sound_->Play(QString::fromLatin1(name)); }
+
+void QtPlatform::StopSound() { sound_->Stop(); }
+
+int QtPlatform::ScreenHeight() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().height() : 0;
+}
+
+void QtPlatform::OsVersion(int* major, int* minor) {
+  // The kernel's version, "6.1.0-18-amd64" giving 6 and 1.
+  const QStringList parts = QSysInfo::kernelVersion().split(QLatin1Char('.'));
+  *major = parts.size() > 0 ? parts[0].toInt() : 0;
+  *minor = parts.size() > 1 ? parts[1].section(QLatin1Char('-'), 0, 0).toInt() : 0;
+}
+
+uint32_t QtPlatform::TickCount() {
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
+  using std::chrono::steady_clock;
+  return static_cast<uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// ----- Progress file -------------------------------------------------------------------------
+
+bool QtPlatform::FileExists(const char* name) { return posix::FileExists(name); }
+
+FileHandle QtPlatform::OpenExclusive(const char* name, bool create) {
+  return posix::OpenExclusive(name, create);
+}
+
+int QtPlatform::ReadFile(FileHandle file, void* buffer, int size) {
+  return posix::ReadFile(file, buffer, size);
+}
+
+bool QtPlatform::SeekToStart(FileHandle file) { return posix::SeekToStart(file); }
+
+int QtPlatform::WriteFile(FileHandle file, const void* data, int size) {
+  return posix::WriteFile(file, data, size);
+}
+
+bool QtPlatform::FlushFile(FileHandle file) { return posix::FlushFile(file); }
+
+bool QtPlatform::CloseFile(FileHandle file) { return posix::CloseFile(file); }
+
+bool QtPlatform::BringRunningReaderForward(const char* className) {
+  return AskRunningReaderForward(className);
+}
+
+void QtPlatform::BringForward() {
+  ++raiseRequests_;
+  if (!window_) return;
+  if (window_->isMinimized()) window_->showNormal();
+  // Changing the window's flags hides it: show it again, above every other window.
+  if (!(window_->windowFlags() & Qt::WindowStaysOnTopHint)) {
+    window_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+  window_->client()->update();
+}
+
+// ----- Events from the window ----------------------------------------------------------------
+
+void QtPlatform::ControlClicked(ControlHandle control) {
+  const Control* c = Find(control);
+  if (!c || !reader_ || closing_) return;
+  MarkInput();
+  reader_->OnCommand(c->commandId, 0);
+}
+
+bool QtPlatform::EditKey(ControlHandle control, int virtualKey) {
+  const Control* c = Find(control);
+  if (!c || !reader_ || closing_) return false;
+  if (virtualKey == kVkReturn || virtualKey == kVkTab) MarkInput();
+  return reader_->OnEditKey(c->commandId, virtualKey);
+}
+
+bool QtPlatform::WindowKey(int virtualKey) {
+  return reader_ && !closing_ && reader_->OnKeyDown(virtualKey);
+}
+
+void QtPlatform::ScrollRequest(int request, int trackPosition) {
+  if (reader_ && !closing_) reader_->OnVScroll(request, trackPosition);
+}
+
+void QtPlatform::WheelLines(int lines) {
+  const int request = lines > 0 ? kSbLineDown : kSbLineUp;
+  for (int i = 0; i < std::abs(lines); ++i) {
+    ScrollRequest(request, window_ ? window_->scrollBar()->shown().pos : 0);
+  }
+}
+
+void QtPlatform::MenuCommand(int commandId) {
+  if (!reader_ || closing_) return;
+  MarkInput();
+  reader_->OnCommand(commandId, 0);
+}
+
+void QtPlatform::WindowClosing() {
+  if (closing_) return;
+  closing_ = true;
+  timer_.stop();
+  if (reader_) reader_->OnDestroy();
+  Quit(0);
+}
+
+void QtPlatform::Quit(int code) {
+  if (options_.quit) {
+    options_.quit(code);
+  } else {
+    QCoreApplication::exit(code);
+  }
+}
+
+void QtPlatform::ClientPainted() {
+  if (!options_.timing) return;
+  if (!firstPaintReported_) {
+    firstPaintReported_ = true;
+    std::fprintf(stderr, "qm-timing first-paint since-start-ms=%.1f epoch-ms=%lld\n",
+                 static_cast<double>(ProcessClock().nsecsElapsed()) / 1e6,
+                 static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+  }
+  if (inputPending_ && shownSinceInput_) {
+    inputPending_ = false;
+    std::fprintf(stderr, "qm-timing page-turn ms=%.3f paragraph=%d\n",
+                 static_cast<double>(inputClock_.nsecsElapsed()) / 1e6,
+                 reader_ ? reader_->nav.CurrentParagraph : 0);
+  }
+}
+
+}  // namespace qm::qt

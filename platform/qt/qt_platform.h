@@ -1,0 +1,187 @@
+// platform/qt: the Platform of the Linux desktop reader, made of Qt 6 Widgets.
+//
+// Painting: the core paints a whole page at a time (RepaintNow must have painted when it
+// returns), so each paint of the core draws into an image that the client area then shows.
+// Paints may nest (the core repaints once more from inside a paint); each level draws into
+// its own image and the last complete one is shown.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/platform.h"
+#include "platform/qt/reader_window.h"
+#include "platform/qt/resources.h"
+#include "shell/reader.h"
+
+namespace qm::qt {
+
+class InstanceServer;
+class SoundPlayer;
+
+struct QtPlatformOptions {
+  // Called when the window has been destroyed, with the quit code (0). By default the
+  // application's event loop ends with it.
+  std::function<void(int)> quit;
+  // Prints the time to the first painted page and of each page turn to stderr.
+  bool timing = false;
+};
+
+class QtPlatform final : public Platform, private WindowEvents {
+ public:
+  explicit QtPlatform(QtPlatformOptions options = {});
+  ~QtPlatform() override;
+  QtPlatform(const QtPlatform&) = delete;
+  QtPlatform& operator=(const QtPlatform&) = delete;
+
+  // The reader whose events this platform delivers; set before Reader::StartUp.
+  void Attach(Reader* reader) { reader_ = reader; }
+
+  // --- For tests and tools ---
+  ReaderWindow* window() const { return window_.get(); }
+  // The live page control with this command id (the newest one), or nullptr.
+  QWidget* FindControl(int commandId) const;
+  QWidget* ControlWidget(ControlHandle control) const;
+  int liveControlCount() const { return static_cast<int>(controls_.size()); }
+  ToolbarButton* toolbarButton(int position) const;
+  uint16_t toolbarBitmap(int position) const;
+  BitmapCache& bitmaps() { return bitmaps_; }
+  const SoundPlayer& sound() const { return *sound_; }
+  const QFont& pageFont(PageFont font) const;
+  int raiseRequests() const { return raiseRequests_; }
+  int corePaints() const { return corePaints_; }
+  // Marks the time of an input event; the next page painted prints the page-turn time.
+  void MarkInput();
+
+  // --- Platform ---
+  void ShowMessage(const char* text, const char* caption) override;
+  bool AskYesNo(const char* text, const char* caption) override;
+  void CreateMainWindow(const char* className, const char* caption, int x, int y, int width,
+                        int height) override;
+  void ShowMainWindow() override;
+  Rect ClientRect() override;
+  void RepaintNow() override;
+  void PostClose() override;
+  void PostScrollRequest(int request) override;
+  void StartTimer(int milliseconds) override;
+  void StopTimer() override;
+  void CreatePageFonts(int logicalHeight) override;
+  void DeletePageFonts() override;
+  int PixelsPerInchY() override;
+  FontMetrics DefaultFontMetrics() override;
+  Size MeasureText(PageFont font, const char* text, int length) override;
+  void DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
+                    uint32_t flags) override;
+  void InvertRect(const Rect& rect) override;
+  bool BitmapSize(uint16_t resourceId, Size* size) override;
+  void DrawBitmap(uint16_t resourceId, int x, int y) override;
+  ControlHandle CreateControl(ControlKind kind, int commandId, const char* text, const Rect& rect,
+                              int maxChars) override;
+  void DestroyControl(ControlHandle control) override;
+  void MoveControl(ControlHandle control, const Rect& rect) override;
+  void ShowControl(ControlHandle control, bool visible) override;
+  void FocusControl(ControlHandle control) override;
+  int GetControlText(ControlHandle control, char* buffer, int capacity) override;
+  bool GetCheck(ControlHandle control) override;
+  void SetCheck(ControlHandle control, bool checked) override;
+  uint32_t LastErrorCode() override;
+  void CreateToolbarButton(int position, int commandId, const char* text, uint16_t bitmapId,
+                           const Rect& rect) override;
+  void MoveToolbarButton(int position, const Rect& rect) override;
+  void SetToolbarButton(int position, uint16_t bitmapId, bool enabled) override;
+  void SetScrollBar(const ScrollBarState& state) override;
+  void ScrollPageArea(const Rect& pageRect, int dy) override;
+  void PlayWave(const char* name) override;
+  void StopSound() override;
+  int ScreenHeight() override;
+  void OsVersion(int* major, int* minor) override;
+  uint32_t TickCount() override;
+  bool FileExists(const char* name) override;
+  FileHandle OpenExclusive(const char* name, bool create) override;
+  int ReadFile(FileHandle file, void* buffer, int size) override;
+  bool SeekToStart(FileHandle file) override;
+  int WriteFile(FileHandle file, const void* data, int size) override;
+  bool FlushFile(FileHandle file) override;
+  bool CloseFile(FileHandle file) override;
+  bool BringRunningReaderForward(const char* className) override;
+
+ private:
+  struct Control {
+    QPointer<QWidget> widget;
+    ControlKind kind;
+    int commandId;
+  };
+  // One level of (possibly nested) core paint.
+  struct PaintLevel {
+    QImage image;
+    QPainter painter;
+    bool drew = false;
+    bool deeperShown = false;  // a paint nested in this one has been shown
+  };
+  static constexpr int kMaxPaintDepth = 4;
+
+  // --- WindowEvents ---
+  void ControlClicked(ControlHandle control) override;
+  bool EditKey(ControlHandle control, int virtualKey) override;
+  void PaintPageButton(ControlHandle control, QWidget* button) override;
+  void ToolbarClicked(int position) override;
+  bool WindowKey(int virtualKey) override;
+  void ScrollRequest(int request, int trackPosition) override;
+  void WheelLines(int lines) override;
+  void MenuCommand(int commandId) override;
+  void WindowClosing() override;
+  void ClientPainted() override;
+
+  const Control* Find(ControlHandle control) const;
+  QPainter* Painter();  // the painter of the paint under way, or nullptr outside paints
+  const QFont& FontOf(PageFont font) const;
+  const QFontMetrics& MetricsOf(PageFont font) const;
+  void PrepareLevel(PaintLevel& level);
+  void BringForward();
+  void Quit(int code);
+
+  QtPlatformOptions options_;
+  Reader* reader_ = nullptr;
+  std::unique_ptr<ReaderWindow> window_;
+  std::unique_ptr<SoundPlayer> sound_;
+  std::unique_ptr<InstanceServer> instanceServer_;
+  QTimer timer_;
+  BitmapCache bitmaps_;
+
+  QString pageFamily_;
+  QFont pageFonts_[2];
+  std::unique_ptr<QFontMetrics> pageMetrics_[2];
+  QString textScratch_;  // reused for every measured or drawn text
+
+  std::unordered_map<ControlHandle, Control> controls_;
+  ControlHandle nextControl_ = 1;
+  std::array<QPointer<ToolbarButton>, toolbar::kButtonCount> toolbar_{};
+  std::array<uint16_t, toolbar::kButtonCount> toolbarBitmaps_{};
+  std::array<int, toolbar::kButtonCount> toolbarCommands_{};
+
+  std::array<PaintLevel, kMaxPaintDepth> levels_;
+  int depth_ = 0;
+  QPainter* buttonPainter_ = nullptr;  // set while the core draws a page button
+  QPoint buttonOrigin_;
+  int raiseRequests_ = 0;
+  int corePaints_ = 0;
+  bool closing_ = false;
+
+  // Timing of the first page on screen and of page turns.
+  bool firstPaintReported_ = false;
+  bool inputPending_ = false;
+  bool shownSinceInput_ = false;
+  QElapsedTimer inputClock_;
+};
+
+}  // namespace qm::qt

@@ -1,0 +1,286 @@
+#include "platform/qt/reader_window.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWheelEvent>
+
+#include "shell/reader.h"
+
+namespace qm::qt {
+
+namespace {
+
+// The reader's menu: one popup, its items in this order.
+struct MenuItem {
+  const char* text;
+  int commandId;
+};
+constexpr const char* kMenuTitle = "&Menu";
+constexpr MenuItem kMenuItems[] = {
+    {"Start at the &Beginning", command::kBeginning},
+    {"&Information", command::kInformation},
+    {"&Restart", command::kRestart},
+    {"&Objective", command::kObjective},
+    {"&Sounds", command::kSounds},
+    {"&Hints", command::kHints},
+    {"&About ...", command::kAbout},
+    {"&Credits", command::kCredits},
+    {"&Exit", command::kExit},
+};
+
+constexpr int kWheelNotch = 120;   // angle delta of one wheel step
+constexpr int kLinesPerNotch = 3;  // the usual desktop setting
+const QColor kPageColour = Qt::white;
+const QColor kButtonFace(212, 208, 200);  // the face of the platform's buttons
+const QColor kBorderColour = Qt::black;
+
+int WheelLines(QWheelEvent* event, int* remainder) {
+  *remainder += event->angleDelta().y();
+  const int notches = *remainder / kWheelNotch;
+  *remainder -= notches * kWheelNotch;
+  return -notches * kLinesPerNotch;  // wheel away from the user scrolls towards the top
+}
+
+}  // namespace
+
+int VirtualKeyOf(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return kVkTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return kVkReturn;
+    case Qt::Key_PageUp:
+      return kVkPrior;
+    case Qt::Key_PageDown:
+      return kVkNext;
+    case Qt::Key_End:
+      return kVkEnd;
+    case Qt::Key_Home:
+      return kVkHome;
+    case Qt::Key_Up:
+      return kVkUp;
+    case Qt::Key_Down:
+      return kVkDown;
+    default:
+      return 0;
+  }
+}
+
+// ----- ClientArea ----------------------------------------------------------------------------
+
+ClientArea::ClientArea(WindowEvents* events, QWidget* parent) : QWidget(parent), events_(events) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);  // the page image covers the whole area
+}
+
+void ClientArea::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  if (image_.isNull()) {
+    painter.fillRect(event->rect(), kPageColour);
+  } else {
+    painter.drawImage(event->rect(), image_, event->rect());
+  }
+  painter.end();
+  events_->ClientPainted();
+}
+
+void ClientArea::keyPressEvent(QKeyEvent* event) {
+  const int key = VirtualKeyOf(event->key());
+  if (key != 0 && events_->WindowKey(key)) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void ClientArea::wheelEvent(QWheelEvent* event) {
+  const int lines = WheelLines(event, &wheelRemainder_);
+  if (lines != 0) events_->WheelLines(lines);
+  event->accept();
+}
+
+// ----- PageScrollBar -------------------------------------------------------------------------
+
+PageScrollBar::PageScrollBar(WindowEvents* events, QWidget* parent)
+    : QScrollBar(Qt::Vertical, parent), events_(events) {
+  setFocusPolicy(Qt::NoFocus);
+  setSingleStep(kScrollLine);
+  connect(this, &QAbstractSlider::actionTriggered, this, &PageScrollBar::Action);
+  Show(shown_);
+}
+
+void PageScrollBar::Show(const ScrollBarState& state) {
+  shown_ = state;
+  // The platform's rule: with a range 0..max and a page p the position runs to max - p + 1.
+  const int last = state.max - state.page + 1;
+  const QSignalBlocker blocker(this);
+  setEnabled(last > 0);
+  setRange(0, last > 0 ? last : 0);
+  setPageStep(state.page > 0 ? state.page : 1);
+  setValue(state.pos);
+  setSliderPosition(state.pos);
+}
+
+void PageScrollBar::Action(int action) {
+  int request = -1;
+  switch (action) {
+    case SliderSingleStepAdd:
+      request = kSbLineDown;
+      break;
+    case SliderSingleStepSub:
+      request = kSbLineUp;
+      break;
+    case SliderPageStepAdd:
+      request = kSbPageDown;
+      break;
+    case SliderPageStepSub:
+      request = kSbPageUp;
+      break;
+    case SliderToMinimum:
+      request = kSbTop;
+      break;
+    case SliderToMaximum:
+      request = kSbBottom;
+      break;
+    case SliderMove:
+      request = kSbThumbTrack;
+      dragged_ = true;
+      break;
+    default:
+      return;
+  }
+  const int track = sliderPosition();
+  // The bar moves only when the core says so (Show); undo the step the slider took itself.
+  setSliderPosition(shown_.pos);
+  events_->ScrollRequest(request, track);
+}
+
+void PageScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+  QScrollBar::mouseReleaseEvent(event);
+  if (dragged_) {
+    dragged_ = false;
+    events_->ScrollRequest(kSbThumbPosition, shown_.pos);
+  }
+  events_->ScrollRequest(kSbEndScroll, shown_.pos);
+}
+
+void PageScrollBar::wheelEvent(QWheelEvent* event) {
+  const int lines = WheelLines(event, &wheelRemainder_);
+  if (lines != 0) events_->WheelLines(lines);
+  event->accept();
+}
+
+// ----- PageButton ----------------------------------------------------------------------------
+
+PageButton::PageButton(ControlHandle handle, bool bordered, WindowEvents* events, QWidget* parent)
+    : QAbstractButton(parent), handle_(handle), bordered_(bordered), events_(events) {
+  setFocusPolicy(Qt::NoFocus);
+  connect(this, &QAbstractButton::clicked, this, [this] { events_->ControlClicked(handle_); });
+}
+
+void PageButton::paintEvent(QPaintEvent* /*event*/) { events_->PaintPageButton(handle_, this); }
+
+// ----- EditBox -------------------------------------------------------------------------------
+
+EditBox::EditBox(ControlHandle handle, WindowEvents* events, QWidget* parent)
+    : QLineEdit(parent), handle_(handle), events_(events) {
+  // A plain white box with a thin black border, as the page's edit controls look elsewhere.
+  setStyleSheet(
+      QStringLiteral("QLineEdit { border: 1px solid black; background: white;"
+                     " color: black; padding: 0px 1px; }"));
+}
+
+bool EditBox::event(QEvent* event) {
+  // Tab must be seen before the widget's focus chain takes it.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int code = VirtualKeyOf(key->key());
+    if ((code == kVkTab || code == kVkReturn || code == kVkUp || code == kVkDown) &&
+        events_->EditKey(handle_, code)) {
+      // The command may have rebuilt the page: this box is hidden and awaits deletion.
+      return true;
+    }
+  }
+  return QLineEdit::event(event);
+}
+
+void EditBox::keyPressEvent(QKeyEvent* event) {
+  QLineEdit::keyPressEvent(event);
+  event->accept();  // Page Up, Page Down and the like stay in the box
+}
+
+// ----- ToolbarButton -------------------------------------------------------------------------
+
+ToolbarButton::ToolbarButton(int position, WindowEvents* events, QWidget* parent)
+    : QPushButton(parent) {
+  setFocusPolicy(Qt::NoFocus);
+  connect(this, &QAbstractButton::clicked, this,
+          [events, position] { events->ToolbarClicked(position); });
+}
+
+void ToolbarButton::SetPicture(const QImage* picture) {
+  picture_ = picture ? *picture : QImage();
+  update();
+}
+
+void ToolbarButton::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  option.text.clear();
+  option.icon = QIcon();
+  style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
+  if (picture_.isNull()) return;
+  // Centred at its natural size; the disabled twin is a picture of its own, drawn as it is.
+  QPoint origin((width() - picture_.width()) / 2, (height() - picture_.height()) / 2);
+  if (isDown()) origin += QPoint(1, 1);
+  painter.drawImage(origin, picture_);
+}
+
+// ----- ReaderWindow --------------------------------------------------------------------------
+
+ReaderWindow::ReaderWindow(WindowEvents* events)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      events_(events),
+      menuBar_(new QMenuBar(this)),
+      client_(new ClientArea(events, this)),
+      scrollBar_(new PageScrollBar(events, this)) {
+  menuBar_->setNativeMenuBar(false);  // the menu takes its row in the window on every desktop
+  BuildMenu();
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, kButtonFace);
+  setPalette(palette);
+}
+
+void ReaderWindow::BuildMenu() {
+  QMenu* menu = menuBar_->addMenu(QString::fromLatin1(kMenuTitle));
+  for (const MenuItem& item : kMenuItems) {
+    const int id = item.commandId;
+    menu->addAction(QString::fromLatin1(item.text), this, [this, id] { events_->MenuCommand(id); });
+  }
+}
+
+void ReaderWindow::Arrange(int width, int height) {
+  setFixedSize(width, height);
+  const int menuHeight = menuBar_->sizeHint().height();
+  const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollBar_);
+  const int clientHeight = height - menuHeight;
+  menuBar_->setGeometry(0, 0, width, menuHeight);
+  client_->setGeometry(0, menuHeight, width - barWidth, clientHeight);
+  scrollBar_->setGeometry(width - barWidth, menuHeight, barWidth, clientHeight);
+}
+
+void ReaderWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  events_->WindowClosing();
+}
+
+}  // namespace qm::qt

@@ -1,0 +1,44 @@
+// platform/qt: the resources compiled into the reader (pictures, toolbar bitmaps, sounds, icon,
+// the two faces of the page font) and the bitmap cache the page is drawn from.
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+
+namespace qm::qt {
+
+// Resource paths inside the compiled resource file.
+inline constexpr const char* kBitmapPathFormat = ":/bitmaps/%1.bmp";
+inline constexpr const char* kSoundUrlFormat = "qrc:/sounds/%1.wav";
+inline constexpr const char* kSoundPathFormat = ":/sounds/%1.wav";
+inline constexpr const char* kIconPath = ":/icon.png";
+inline constexpr const char* kLightFontPath = ":/fonts/OpenSans-Light.ttf";
+inline constexpr const char* kBoldFontPath = ":/fonts/OpenSans-Bold.ttf";
+inline constexpr const char* kFontLicensePath = ":/fonts/LICENSE-OpenSans.txt";
+
+// Makes the resources of the static library available; call once after QApplication exists.
+void InitResources();
+
+// Registers the two embedded faces with the font database. Returns the family name they
+// share, or an empty string when either face could not be registered.
+QString RegisterPageFonts();
+
+QIcon ProgramIcon();
+
+// Bitmaps by resource id, loaded on first use and kept for the life of the window: a page
+// turn draws every picture twice and must not decode it each time.
+class BitmapCache {
+ public:
+  // nullptr when the resource does not exist or cannot be decoded.
+  const QImage* Find(uint16_t resourceId);
+  // Replaces (or adds) the picture of a resource id; tests use it for fixture books.
+  void Override(uint16_t resourceId, const QImage& image);
+
+ private:
+  QHash<uint16_t, QImage> images_;  // a null image marks a resource that failed to load
+};
+
+}  // namespace qm::qt

@@ -36,15 +36,19 @@ inline std::string Describe(const HeadlessOp& op) {
       std::snprintf(line, sizeof line, "bitmap %d at %d,%d", op.id, r.left, r.top);
       return line;
     case HeadlessOp::MoveControl:
-      std::snprintf(line, sizeof line, "move #%d (%d,%d,%d,%d)", op.control, r.left, r.top,
-                    r.right, r.bottom);
+      std::snprintf(line, sizeof line, "move #%d (%d,%d,%d,%d)", op.control, r.left, r.top, r.right,
+                    r.bottom);
       return line;
     case HeadlessOp::ShowControl:
       return (op.flag ? "show #" : "hide #") + std::to_string(op.control);
-    case HeadlessOp::FocusControl: return "focus #" + std::to_string(op.control);
-    case HeadlessOp::ScrollArea: return "scroll " + std::to_string(op.value);
-    case HeadlessOp::Repaint: return "repaint";
-    default: return "";
+    case HeadlessOp::FocusControl:
+      return "focus #" + std::to_string(op.control);
+    case HeadlessOp::ScrollArea:
+      return "scroll " + std::to_string(op.value);
+    case HeadlessOp::Repaint:
+      return "repaint";
+    default:
+      return "";
   }
 }
 
@@ -52,7 +56,7 @@ class LayoutTest : public EngineTest {
  protected:
   // A reader as after a rebuild and one paint: the line height the last pass left is the
   // font's, the scroll page 400 pixels, pictures 2 and 3 have bitmaps, 4 has none.
-  Reader& Setup() {
+  Reader& Prepare() {
     Make();
     platform.clientWidth = kClientWidth;
     platform.clientHeight = kClientHeight;

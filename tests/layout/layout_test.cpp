@@ -46,7 +46,7 @@ class PaintCasesTest : public LayoutTest {
   void Run(const std::vector<PaintCase>& cases) {
     for (const PaintCase& c : cases) {
       SCOPED_TRACE(c.name);
-      Setup();
+      Prepare();
       c.build(*reader);
       EXPECT_EQ(Paint(), c.drawn);
       EXPECT_EQ(reader->scroll.lastPageHeight, c.pageHeight);
@@ -79,11 +79,11 @@ TEST_F(PaintCasesTest, TextWrapsAndLinesAreDrawnWhenComplete) {
        34},
       {"a word that does not fit on the rest of the line goes to the next",
        [](Reader& r) {
-         r.AddText(std::string(62, 'x').c_str());
+         r.AddText(std::string(64, 'x').c_str());
          r.SetAlignment(0);
          r.AddText("yy");
        },
-       {Piece(24, 0, 16, std::string(62, 'x')), Piece(24, 17, 33, "yy")},
+       {Piece(24, 0, 16, std::string(64, 'x')), Piece(24, 17, 33, "yy")},
        34},
       {"a text exactly as wide as the space left does not fit",
        [](Reader& r) {
@@ -297,7 +297,7 @@ TEST_F(PaintCasesTest, LimitsThatTheLayoutKeeps) {
 }
 
 TEST_F(LayoutTest, PiecesBeyondTheLineTextPoolAreDrawnFromTheDisplayList) {
-  Setup();
+  Prepare();
   platform.charWidth = 1;  // three 100-character pieces fit on one line, 303 bytes with ends
   const std::string a(100, 'a'), b(100, 'b'), c(100, 'c');
   reader->AddText(a.c_str());
@@ -311,7 +311,7 @@ TEST_F(LayoutTest, PiecesBeyondTheLineTextPoolAreDrawnFromTheDisplayList) {
 
 TEST_F(LayoutTest, LongWordsStayWithinTheScratchBuffer) {
   // Zero-width characters: every scan would run to the end of a 3,000-character text.
-  Setup();
+  Prepare();
   platform.charWidth = 0;
   const std::string word(3000, 'w');
   reader->AddText(word.c_str());
@@ -320,7 +320,7 @@ TEST_F(LayoutTest, LongWordsStayWithinTheScratchBuffer) {
   EXPECT_EQ(drawn[0], Piece(24, 0, 16, word.substr(0, kLineScratchSize - 1)));
   EXPECT_EQ(drawn[6], Piece(24, 6 * 17, 7 * 17 - 1, word.substr(0, 6)));
 
-  Setup();
+  Prepare();
   platform.charWidth = 0;
   std::string spaced;
   while (spaced.size() < 3000) spaced += "ab ";
@@ -345,7 +345,7 @@ TEST_F(LayoutTest, NarrowWindowsStillPlaceEveryCharacter) {
   // needs less; 70: three characters fit.
   for (const Case c : {Case{40, 6}, Case{55, 6}, Case{70, 3}}) {
     SCOPED_TRACE(c.pageRight);
-    Setup();
+    Prepare();
     reader->shell.PageRect.right = c.pageRight;
     reader->AddText("abcde");
     reader->AddTab();

@@ -58,6 +58,8 @@ void Reader::RebuildPage() {
   ResetScrollPosition();
   MeasureFontMetrics();
   ClearDisplayList();
+  // Built-in pages define no hotwords: none of the previous page may answer a click.
+  script.hotwordCount = 0;
   layout.pendingCount = 0;
   layout.lineTextUsed = 0;
   nav.NextTarget.mode = kTargetNone;

@@ -1,5 +1,8 @@
 #include "tools/bookc/preview.h"
 
+// GCC 12 warns falsely about overlapping copies in std::string concatenation at -O2.
+#pragma GCC diagnostic ignored "-Wrestrict"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,11 @@
 namespace bookc {
 
 namespace {
+
+constexpr uint16_t kFirstToolbarBitmap = 1107;
+constexpr uint16_t kLastToolbarBitmap = 1115;
+constexpr int kToolbarBitmapWidth = 40;
+constexpr int kToolbarBitmapHeight = 22;
 
 bool ParseInt(const char* text, int* value) {
   if (text == nullptr || *text == '\0') return false;
@@ -181,6 +189,13 @@ bool Preview::Load(std::string* error) {
   platform_.defaultFont = qm::FontMetrics{options_.lineHeight, options_.charWidth};
   platform_.clientWidth = options_.clientWidth;
   platform_.clientHeight = options_.clientHeight;
+  // Bitmaps measure as the picture table says; the toolbar's are 40 x 22.
+  for (const qm::PictureEntry& picture : compiled_.book().pictures) {
+    platform_.bitmaps[picture.resourceId] = qm::Size{picture.width, picture.height};
+  }
+  for (uint16_t id = kFirstToolbarBitmap; id <= kLastToolbarBitmap; ++id) {
+    platform_.bitmaps[id] = qm::Size{kToolbarBitmapWidth, kToolbarBitmapHeight};
+  }
   reader_ = std::make_unique<qm::Reader>(compiled_.book(), platform_);
   qm::Reader& r = *reader_;
   r.bookState.ProgressRecord[qm::progress::kSoundOn] = 1;

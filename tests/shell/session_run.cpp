@@ -20,7 +20,7 @@ bool RunSession() {
   qm::Session session(qm::StoryBook());
   if (!session.Start()) return false;
   session.Wait(2 * qm::kOpeningTimerMs);  // title page, then book details
-  session.Command(qm::command::kNext);     // paragraph 2
+  session.Command(qm::command::kNext);    // paragraph 2
   for (int choice = 0; choice < kChoices; ++choice) {
     if (!session.Click(choice == 0 ? "Corridor" : "On")) return false;
   }

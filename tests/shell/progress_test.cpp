@@ -1,0 +1,323 @@
+// The progress file across whole runs, checked byte by byte.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/shell/shell_test.h"
+
+namespace qm::test {
+namespace {
+
+constexpr int kVariableBytesOffset = progress::kVariableSlots;
+constexpr int kSlotsEnd = progress::kVariableSlots + kMaxVariables * progress::kVariableSlotSize;
+
+int SlotOffset(int variable, int field) {
+  return progress::kVariableSlots + variable * progress::kVariableSlotSize + field;
+}
+
+// The file that a run over `before` must leave: the record's live fields from the reader's
+// tables at the end, every other byte as it was (zero where the old file had none), and
+// anything beyond the record untouched.
+std::vector<uint8_t> ExpectedFile(std::vector<uint8_t> before, const Reader& reader) {
+  if (before.size() < static_cast<size_t>(kProgressRecordSize)) {
+    before.resize(kProgressRecordSize, 0);
+  }
+  PutInt16(before, progress::kParagraph, reader.nav.ReturnParagraph);
+  PutInt32(before, progress::kMagic, kProgressMagic);
+  for (int i = 0; i < kMaxVariables; ++i) {
+    before[SlotOffset(i, progress::kSlotFlag)] = reader.bookState.variables[i].flag;
+    before[SlotOffset(i, progress::kSlotState)] = reader.bookState.variables[i].state;
+  }
+  for (int k = 0; k < kMaxRestartPoints; ++k) {
+    for (int b = 0; b < kSnapshotSize; ++b) {
+      before[progress::kSnapshots + k * kSnapshotSize + b] = reader.bookState.snapshots[k][b];
+    }
+    before[progress::kEnabled + k] = reader.bookState.restartPoints[k].enabled;
+  }
+  return before;
+}
+
+// Reports the first differing offset rather than two 8 KB dumps.
+void ExpectSameBytes(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < actual.size(); ++i) {
+    if (actual[i] != expected[i]) {
+      ADD_FAILURE() << "byte " << i << " is " << int{actual[i]} << ", expected "
+                    << int{expected[i]};
+      return;
+    }
+  }
+}
+
+bool VariablesAreFromRecord(const Reader& reader, const std::vector<uint8_t>& record) {
+  for (int i = 0; i < kMaxVariables; ++i) {
+    if (reader.bookState.variables[i].flag != record[SlotOffset(i, progress::kSlotFlag)] ||
+        reader.bookState.variables[i].state != record[SlotOffset(i, progress::kSlotState)]) {
+      return false;
+    }
+  }
+  for (int k = 0; k < kMaxRestartPoints; ++k) {
+    if (reader.bookState.restartPoints[k].enabled != record[progress::kEnabled + k]) {
+      return false;
+    }
+    for (int b = 0; b < kSnapshotSize; ++b) {
+      if (reader.bookState.snapshots[k][b] !=
+          record[progress::kSnapshots + k * kSnapshotSize + b]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool VariablesAreInitial(const Reader& reader) {
+  for (int i = 0; i < kMaxVariables; ++i) {
+    if (reader.bookState.variables[i].flag != 0 || reader.bookState.variables[i].state != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(ProgressFile, FirstRunWritesANewRecord) {
+  Session session(FixtureBook("story"));
+  OpenFirstStoryPage(session);
+  ASSERT_TRUE(session.Click("Take the lamp"));  // variable 1 held; paragraph 10
+  const Reader& reader = session.reader();
+  ASSERT_EQ(reader.nav.ReturnParagraph, 10);
+  ASSERT_EQ(session.Close(), 0);
+
+  const std::vector<uint8_t> file = session.ProgressFile();
+  ASSERT_EQ(file.size(), static_cast<size_t>(kProgressRecordSize));
+  EXPECT_EQ(Int16At(file, progress::kParagraph), 10);
+  EXPECT_EQ(file[progress::kSoundOn], 1);
+  EXPECT_EQ(Int32At(file, progress::kMagic), kProgressMagic);
+  EXPECT_EQ(file[SlotOffset(1, progress::kSlotFlag)], 1);
+  // Page 2 recorded restart point 0 (with the lamp not yet taken).
+  EXPECT_EQ(file[progress::kEnabled], 1);
+  EXPECT_EQ(file[progress::kSnapshots + 2 * 1], 0);
+  std::vector<uint8_t> expected(kProgressRecordSize, 0);
+  expected[progress::kSoundOn] = 1;
+  ExpectSameBytes(file, ExpectedFile(expected, reader));
+}
+
+struct ResumeCase {
+  const char* name;
+  std::vector<uint8_t> file;
+  int16_t paragraph;  // where the story resumes
+  bool fromRecord;    // the variables and restart points come from the file
+  uint8_t soundOn;    // the sound option after loading
+};
+
+ResumeCase WithParagraph(const char* name, int16_t stored, int16_t resumed) {
+  return ResumeCase{name, ValidRecord(stored, 0), resumed, true, 0};
+}
+
+ResumeCase WrongMagic() {
+  std::vector<uint8_t> file = ValidRecord(20, 0);
+  PutInt32(file, progress::kMagic, kProgressMagic - 1);
+  return ResumeCase{"magic1768", file, 2, false, 0};
+}
+
+ResumeCase Short(const char* name, std::vector<uint8_t> file, uint8_t soundOn) {
+  return ResumeCase{name, std::move(file), 2, false, soundOn};
+}
+
+class ResumeTest : public ::testing::TestWithParam<ResumeCase> {};
+
+TEST_P(ResumeTest, LoadsWhatTheFileHoldsAndKeepsTheRestAtExit) {
+  const ResumeCase& c = GetParam();
+  Session session(FixtureBook("story"));
+  session.WriteProgressFile(c.file);
+  ASSERT_TRUE(session.Start());
+  const Reader& reader = session.reader();
+  EXPECT_EQ(reader.nav.CurrentParagraph, c.paragraph);
+  EXPECT_EQ(reader.nav.ReturnParagraph, c.paragraph);
+  EXPECT_EQ(reader.bookState.ProgressRecord[progress::kSoundOn], c.soundOn);
+  // The opening pages run exactly when the story starts at paragraph 2.
+  EXPECT_EQ(reader.nav.SpecialPage != special::kNone, c.paragraph == kFirstStoryParagraph);
+  if (c.fromRecord) {
+    EXPECT_TRUE(VariablesAreFromRecord(reader, c.file));
+  } else {
+    EXPECT_TRUE(VariablesAreInitial(reader));
+  }
+  ASSERT_EQ(session.Close(), 0);
+  ExpectSameBytes(session.ProgressFile(), ExpectedFile(c.file, reader));
+}
+
+std::vector<uint8_t> LongerFile() {
+  std::vector<uint8_t> file = ValidRecord(20, 1);
+  for (int i = 0; i < 100; ++i) file.push_back(static_cast<uint8_t>(0xA0 + i));
+  return file;
+}
+
+std::vector<uint8_t> OneByteShort() {
+  std::vector<uint8_t> file = ValidRecord(20, 1);
+  file.pop_back();
+  return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ResumeTest,
+    ::testing::Values(WithParagraph("paragraph866", 866, 866), WithParagraph("paragraph20", 20, 20),
+                      WithParagraph("paragraph0", 0, 2), WithParagraph("paragraph867", 867, 2),
+                      WithParagraph("paragraphMinus1", -1, 2),
+                      WithParagraph("paragraphWithoutText", kNoTextParagraph, 2),
+                      ResumeCase{"longerFile", LongerFile(), 20, true, 1}, WrongMagic(),
+                      Short("twoBytes", {0x14, 0x00}, 0), Short("threeBytes", {0x14, 0, 7}, 7),
+                      Short("empty", {}, 0), Short("oneShort", OneByteShort(), 1)),
+    [](const ::testing::TestParamInfo<ResumeCase>& info) { return info.param.name; });
+
+TEST(ProgressFile, WrongMagicKeepsTheFilesSoundOption) {
+  std::vector<uint8_t> file = ValidRecord(20, 0);
+  PutInt32(file, progress::kMagic, 1768);
+  Session session(FixtureBook("story"));
+  session.WriteProgressFile(file);
+  OpenFirstStoryPage(session);
+  EXPECT_TRUE(session.Sounds().empty()) << "paragraph 2 plays a sound only when sounds are on";
+  ASSERT_EQ(session.Close(), 0);
+  const std::vector<uint8_t> after = session.ProgressFile();
+  EXPECT_EQ(Int32At(after, progress::kMagic), kProgressMagic);
+  EXPECT_EQ(after[progress::kSoundOn], 0);
+}
+
+TEST(ProgressFile, TwoByteFileStartsSilentAndGrowsToARecord) {
+  Session session(FixtureBook("story"));
+  session.WriteProgressFile({0x14, 0x00});
+  OpenFirstStoryPage(session);
+  EXPECT_TRUE(session.Sounds().empty());
+  ASSERT_EQ(session.Close(), 0);
+  const std::vector<uint8_t> after = session.ProgressFile();
+  ASSERT_EQ(after.size(), static_cast<size_t>(kProgressRecordSize));
+  EXPECT_EQ(Int16At(after, progress::kParagraph), 2);
+  EXPECT_EQ(after[progress::kSoundOn], 0);
+}
+
+TEST(ProgressFile, QuittingOnASidePageSavesTheStoryParagraph) {
+  Session session(FixtureBook("story"));
+  session.WriteProgressFile(ValidRecord(20, 1));
+  ASSERT_TRUE(session.Start());
+  session.Command(command::kInformation);
+  ASSERT_TRUE(session.Click("Lamp details"));  // a side page reached from a side page
+  ASSERT_EQ(session.reader().nav.CurrentParagraph, 12);
+  ASSERT_EQ(session.Close(), 0);
+  EXPECT_EQ(Int16At(session.ProgressFile(), progress::kParagraph), 20);
+
+  // The next run resumes there, without the opening pages.
+  Session next(FixtureBook("story"), session.directory());
+  ASSERT_TRUE(next.Start());
+  EXPECT_EQ(FirstLine(next), "Corridor 1");
+}
+
+TEST(ProgressFile, MenuExitSavesAndEndsWithCodeZero) {
+  Session session(FixtureBook("story"));
+  session.WriteProgressFile(ValidRecord(20, 1));
+  ASSERT_TRUE(session.Start());
+  session.Command(command::kExit);
+  EXPECT_FALSE(session.running());
+  EXPECT_EQ(session.exitCode(), 0);
+  EXPECT_EQ(Int16At(session.ProgressFile(), progress::kParagraph), 20);
+}
+
+TEST(ProgressFile, SecondReaderHandsOverWithoutTouchingTheFile) {
+  Session first(FixtureBook("story"));
+  first.WriteProgressFile(ValidRecord(20, 1));
+  ASSERT_TRUE(first.Start());
+  const std::vector<uint8_t> before = first.ProgressFile();
+
+  Session second(FixtureBook("story"), first.directory());
+  EXPECT_FALSE(second.Start());
+  EXPECT_EQ(second.exitCode(), 1);
+  EXPECT_TRUE(first.broughtForward());
+  EXPECT_FALSE(second.platform().windowCreated);
+  EXPECT_TRUE(second.Messages().empty());
+  EXPECT_EQ(second.Close(), 1);
+  EXPECT_EQ(first.ProgressFile(), before);
+
+  // The first reader goes on and saves as usual.
+  ASSERT_TRUE(first.Click("On"));
+  ASSERT_EQ(first.Close(), 0);
+  EXPECT_EQ(Int16At(first.ProgressFile(), progress::kParagraph), 21);
+}
+
+TEST(ProgressFile, UnopenableFileWithoutARunningReaderIsReported) {
+  Session session(FixtureBook("story"));
+  session.platform().failOpen = true;
+  EXPECT_FALSE(session.Start());
+  EXPECT_EQ(session.exitCode(), 1);
+  ASSERT_EQ(session.Messages().size(), 1u);
+  EXPECT_EQ(session.Messages()[0].text, "I cannot the book?");
+  EXPECT_EQ(session.Messages()[0].caption, "");
+  EXPECT_FALSE(session.platform().windowCreated);
+}
+
+TEST(ProgressFile, PlantedLinkIsRefused) {
+  Session session(FixtureBook("story"));
+  const std::string target = session.directory() + "/elsewhere";
+  { std::ofstream(target) << "precious"; }
+  std::filesystem::create_symlink(target, session.ProgressFilePath());
+  EXPECT_FALSE(session.Start());
+  EXPECT_EQ(session.exitCode(), 1);
+  std::ifstream in(target);
+  std::string content;
+  std::getline(in, content);
+  EXPECT_EQ(content, "precious");
+}
+
+TEST(ProgressFile, ShortWriteAtExitIsReportedWithExitCodeOne) {
+  Session session(FixtureBook("story"));
+  session.WriteProgressFile(ValidRecord(20, 1));
+  ASSERT_TRUE(session.Start());
+  session.platform().failWriteAfter = 100;
+  EXPECT_EQ(session.Close(), 1);
+  ASSERT_FALSE(session.Messages().empty());
+  EXPECT_EQ(session.Messages().back().text, "The progress could not be saved");
+  EXPECT_TRUE(session.reader().shell.saveFailed);
+}
+
+// The order of the file calls at the end, and a flush that fails.
+class FileCallPlatform : public HeadlessPlatform {
+ public:
+  std::vector<std::string> calls;
+  bool failFlush = false;
+  bool SeekToStart(FileHandle file) override {
+    calls.push_back("seek");
+    return HeadlessPlatform::SeekToStart(file);
+  }
+  int WriteFile(FileHandle file, const void* data, int size) override {
+    calls.push_back("write " + std::to_string(size));
+    return HeadlessPlatform::WriteFile(file, data, size);
+  }
+  bool FlushFile(FileHandle file) override {
+    calls.push_back("flush");
+    return !failFlush && HeadlessPlatform::FlushFile(file);
+  }
+  bool CloseFile(FileHandle file) override {
+    calls.push_back("close");
+    return HeadlessPlatform::CloseFile(file);
+  }
+};
+
+class SaveOrderTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SaveOrderTest, RecordIsWrittenWholeThenFlushedThenClosed) {
+  const bool failFlush = GetParam();
+  Session directory(FixtureBook("story"));  // only for its temporary directory
+  FileCallPlatform platform;
+  platform.directory = directory.directory();
+  platform.failFlush = failFlush;
+  Reader reader(FixtureBook("story"), platform);
+  platform.Attach(&reader);
+  ASSERT_TRUE(reader.StartUp());
+  platform.calls.clear();
+  reader.OnDestroy();
+  EXPECT_EQ(reader.ShutDown(0), failFlush ? 1 : 0);
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{"seek", "write 7968", "flush", "close"}));
+  EXPECT_EQ(platform.Messages().empty(), !failFlush);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flush, SaveOrderTest, ::testing::Bool());
+
+}  // namespace
+}  // namespace qm::test

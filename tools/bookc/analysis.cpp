@@ -1,6 +1,7 @@
 #include "tools/bookc/analysis.h"
 
 #include <algorithm>
+#include <map>
 
 namespace bookc {
 namespace {
@@ -67,6 +68,55 @@ void CollectVariables(const CommandSite& site, ParagraphAnalysis* out) {
   }
 }
 
+// Numbers the if/else chains: O starts one, o and E continue the last (or start one when
+// there is none), u stands alone. Returns the chain of each command element, -1 for others.
+std::vector<int> ChainOfElements(const PageMarkup& markup) {
+  std::vector<int> chain(markup.elements.size(), -1);
+  int chains = 0;
+  int current = -1;
+  for (size_t i = 0; i < markup.elements.size(); ++i) {
+    const MarkupElement& e = markup.elements[i];
+    if (e.kind != MarkupElement::Kind::Command || e.text.empty()) continue;
+    const char letter = e.text[0];
+    if (letter == 'O' || ((letter == 'o' || letter == 'E') && current < 0)) {
+      current = chains++;
+      chain[i] = current;
+    } else if (letter == 'o' || letter == 'E') {
+      chain[i] = current;
+    } else if (letter == 'u') {
+      chain[i] = chains++;
+    }
+  }
+  return chain;
+}
+
+// The largest number of hotwords one build defines: outside blocks every definition counts,
+// inside the blocks of one chain only the block with the most.
+int MaxHotwords(const ParagraphAnalysis& a) {
+  const std::vector<int> chain = ChainOfElements(a.markup);
+  std::map<int, std::map<int, int>> perChain;  // chain -> owner element -> definitions
+  int outside = 0;
+  size_t next = 0;
+  for (size_t i = 0; i < a.markup.elements.size(); ++i) {
+    const MarkupElement& e = a.markup.elements[i];
+    if (e.kind != MarkupElement::Kind::Command) continue;
+    const CommandSite& site = a.commands[next++];
+    if (!site.command.hotword) continue;
+    if (e.blockOwner < 0 || chain[e.blockOwner] < 0) {
+      ++outside;
+    } else {
+      ++perChain[chain[e.blockOwner]][e.blockOwner];
+    }
+  }
+  int total = outside;
+  for (const auto& [id, blocks] : perChain) {
+    int most = 0;
+    for (const auto& [owner, count] : blocks) most = std::max(most, count);
+    total += most;
+  }
+  return total;
+}
+
 }  // namespace
 
 ParagraphAnalysis AnalyzeParagraph(const BookSource& book, const ParagraphSource& paragraph) {
@@ -87,7 +137,6 @@ ParagraphAnalysis AnalyzeParagraph(const BookSource& book, const ParagraphSource
     CollectVariables(site, &out);
     const ParsedCommand& c = site.command;
     if (c.hotword) {
-      ++out.hotwordCount;
       if (c.letter != 'u') out.hasChoices = true;
       out.hasWayForward = true;
     }
@@ -95,6 +144,7 @@ ParagraphAnalysis AnalyzeParagraph(const BookSource& book, const ParagraphSource
     out.targets.insert(out.targets.end(), site.targets.begin(), site.targets.end());
     out.commands.push_back(std::move(site));
   }
+  out.hotwordCount = MaxHotwords(out);
   SortUnique(&out.setsVariables);
   SortUnique(&out.testsVariables);
   SortUnique(&out.readsVariables);

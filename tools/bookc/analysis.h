@@ -40,9 +40,11 @@ struct ParagraphAnalysis {
   std::vector<int> testsVariables;    // read by O and o conditions; sorted, unique
   std::vector<int> readsVariables;    // shown by l and %w buttons, copied by R/r %w
   std::vector<int> recordsRestarts;   // s
-  int hotwordCount = 0;               // hotword definitions (an upper bound per build)
-  bool hasChoices = false;            // a hotword that leads to a paragraph (u not counted)
-  bool hasWayForward = false;         // a choice, a u restart button or an n Next target
+  // Hotword definitions one build can make at most: the blocks of one O/o/E chain exclude
+  // each other, so a chain counts with its richest block.
+  int hotwordCount = 0;
+  bool hasChoices = false;     // a hotword that leads to a paragraph (u not counted)
+  bool hasWayForward = false;  // a choice, a u restart button or an n Next target
 };
 
 // Analyses paragraph `paragraph` of the book (empty analysis for one without text). A u

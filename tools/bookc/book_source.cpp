@@ -61,8 +61,8 @@ std::vector<std::string> SplitFields(const std::string& line, size_t maxFields) 
   std::vector<std::string> fields;
   size_t start = 0;
   while (true) {
-    const size_t bar = fields.size() + 1 < maxFields ? line.find(kFieldSeparator, start)
-                                                     : std::string::npos;
+    const size_t bar =
+        fields.size() + 1 < maxFields ? line.find(kFieldSeparator, start) : std::string::npos;
     if (bar == std::string::npos) {
       fields.push_back(Trim(std::string_view(line).substr(start)));
       return fields;
@@ -98,8 +98,8 @@ class Loader {
 
   std::string PathOf(const std::string& name) const { return book_->directory + "/" + name; }
   bool Convert(const std::string& utf8, const std::string& file, int line, std::string* out);
-  bool Number(const std::string& text, const std::string& what, const std::string& file,
-              int line, long* value);
+  bool Number(const std::string& text, const std::string& what, const std::string& file, int line,
+              long* value);
   void LoadTable(const std::string& name, size_t minFields, size_t maxFields,
                  const RowHandler& handler);
   void LoadTextFile(const fs::path& path, const std::string& file);
@@ -112,8 +112,7 @@ class Loader {
   ParagraphSource scratch_;  // swallows the text of a paragraph whose "@" line is wrong
 };
 
-bool Loader::Convert(const std::string& utf8, const std::string& file, int line,
-                     std::string* out) {
+bool Loader::Convert(const std::string& utf8, const std::string& file, int line, std::string* out) {
   std::string problem;
   if (Utf8ToWindows1252(utf8, out, &problem)) return true;
   sink_.Error(file, line, problem);
@@ -130,15 +129,14 @@ bool Loader::Number(const std::string& text, const std::string& what, const std:
 void Loader::SetInfo(const std::string& key, const std::string& raw, int line) {
   const std::string& file = book_->infoFile;
   BookInfoSource& info = book_->info;
-  const std::map<std::string, InfoText*> texts = {
-      {"title", &info.title},
-      {"rightsNotice", &info.rightsNotice},
-      {"language", &info.language},
-      {"author", &info.author},
-      {"closingLine", &info.closingLine},
-      {"webAddress", &info.webAddress},
-      {"contactAddress", &info.contactAddress},
-      {"supportAddress", &info.supportAddress}};
+  const std::map<std::string, InfoText*> texts = {{"title", &info.title},
+                                                  {"rightsNotice", &info.rightsNotice},
+                                                  {"language", &info.language},
+                                                  {"author", &info.author},
+                                                  {"closingLine", &info.closingLine},
+                                                  {"webAddress", &info.webAddress},
+                                                  {"contactAddress", &info.contactAddress},
+                                                  {"supportAddress", &info.supportAddress}};
   const std::map<std::string, InfoNumber*> numbers = {{"reserved", &info.reserved},
                                                       {"logoPicture", &info.logoPicture},
                                                       {"titlePicture", &info.titlePicture},
@@ -190,8 +188,8 @@ void Loader::LoadInfo() {
   }
   if (info.paragraphs.value < 1 || info.paragraphs.value > qm::kMaxParagraphs) {
     sink_.Error(book_->infoFile, info.paragraphs.line,
-                "paragraph count " + std::to_string(info.paragraphs.value) +
-                    " is outside 1.." + std::to_string(qm::kMaxParagraphs));
+                "paragraph count " + std::to_string(info.paragraphs.value) + " is outside 1.." +
+                    std::to_string(qm::kMaxParagraphs));
     return;
   }
   book_->paragraphs.resize(info.paragraphs.value);
@@ -344,8 +342,7 @@ void Loader::LoadVariables() {
   constexpr size_t kFlagField = 7;
   constexpr size_t kStateField = 8;
   LoadTable("variables.txt", kMinFields, kMaxFields,
-            [&](const std::string& file, int line, int number,
-                const std::vector<std::string>& f) {
+            [&](const std::string& file, int line, int number, const std::vector<std::string>& f) {
               VariableSource v;
               v.number = number;
               v.at = {file, line};
@@ -398,8 +395,7 @@ void Loader::LoadVariables() {
 void Loader::LoadRestarts() {
   constexpr size_t kFields = 3;
   LoadTable("restarts.txt", kFields, kFields,
-            [&](const std::string& file, int line, int number,
-                const std::vector<std::string>& f) {
+            [&](const std::string& file, int line, int number, const std::vector<std::string>& f) {
               RestartSource r;
               r.number = number;
               r.at = {file, line};
@@ -415,8 +411,7 @@ void Loader::LoadPictures() {
   constexpr size_t kFileField = 4;
   constexpr size_t kDescriptionField = 5;
   LoadTable("pictures.txt", kMinFields, kMaxFields,
-            [&](const std::string& file, int line, int number,
-                const std::vector<std::string>& f) {
+            [&](const std::string& file, int line, int number, const std::vector<std::string>& f) {
               PictureSource p;
               p.number = number;
               p.at = {file, line};
@@ -433,8 +428,7 @@ void Loader::LoadSounds() {
   constexpr size_t kMinFields = 2;
   constexpr size_t kMaxFields = 3;
   LoadTable("sounds.txt", kMinFields, kMaxFields,
-            [&](const std::string& file, int line, int number,
-                const std::vector<std::string>& f) {
+            [&](const std::string& file, int line, int number, const std::vector<std::string>& f) {
               SoundSource s;
               s.number = number;
               s.at = {file, line};

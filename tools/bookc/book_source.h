@@ -81,7 +81,7 @@ struct VariableSource {
 
 struct RestartSource {
   int number = 0;
-  std::string name;  // Windows-1252
+  std::string name;    // Windows-1252
   long paragraph = 0;  // paragraph number (the table stores number - 1)
   SourceLine at;
 };

@@ -15,7 +15,7 @@ constexpr long kInt16Min = -32768;
 constexpr long kUint16Max = 65535;
 constexpr long kByteMax = 255;
 constexpr long kInt8Max = 127;
-constexpr size_t kQuotedCommandLength = 40;  // how much of a command a message quotes
+constexpr size_t kQuotedCommandLength = 40;            // how much of a command a message quotes
 constexpr std::string_view kItemLetters = "BDPTUVvW";  // one display item each
 
 std::string Str(long value) { return std::to_string(value); }
@@ -99,27 +99,33 @@ bool Checker::Restart(long k, const std::string& file, int line) {
   return false;
 }
 
+// What is wrong with naming paragraph `number` as a page to show; empty when nothing is.
+std::string ParagraphProblem(const BookSource& book, long number) {
+  const ParagraphSource* p = book.Paragraph(number);
+  if (p == nullptr) return "is outside 1.." + Str(book.ParagraphCount());
+  if (p->HasText()) return "";
+  return p->state == ParagraphSource::State::Absent ? "has no text (absent)" : "is empty";
+}
+
 void Checker::Paragraph(long number, const std::string& file, int line, const std::string& what,
                         bool textRequired) {
-  const ParagraphSource* p = book_.Paragraph(number);
-  if (p == nullptr) {
-    sink_.Error(file, line,
-                what + " paragraph " + Str(number) + " is outside 1.." +
-                    Str(book_.ParagraphCount()));
-  } else if (!p->HasText()) {
-    const std::string why =
-        p->state == ParagraphSource::State::Absent ? "has no text (absent)" : "is empty";
-    if (textRequired) {
-      sink_.Error(file, line, what + " paragraph " + Str(number) + " " + why);
-    } else {
-      sink_.Warning(file, line, what + " paragraph " + Str(number) + " " + why);
-    }
+  const std::string problem = ParagraphProblem(book_, number);
+  if (problem.empty()) return;
+  const std::string message = what + " paragraph " + Str(number) + " " + problem;
+  const bool outside = book_.Paragraph(number) == nullptr;
+  if (textRequired || outside) {
+    sink_.Error(file, line, message);
+  } else {
+    sink_.Warning(file, line, message);
   }
 }
 
-void Checker::Target(long reference, const std::string& file, int line,
-                     const std::string& what) {
-  Paragraph(reference + 1, file, line, what + " " + Str(reference) + " leads to", true);
+void Checker::Target(long reference, const std::string& file, int line, const std::string& what) {
+  const std::string problem = ParagraphProblem(book_, reference + 1);
+  if (problem.empty()) return;
+  sink_.Error(file, line,
+              what + " " + Str(reference) + " leads to paragraph " + Str(reference + 1) +
+                  ", which " + problem);
 }
 
 int Checker::DisplayLength(int variable) const {
@@ -153,9 +159,9 @@ void Checker::CheckVariables() {
       sink_.Error(f, line, "minimum " + Str(v.minimum) + " does not fit 16 bits");
     }
     if (listed && static_cast<long>(v.ValueCount()) != v.count) {
-      sink_.Error(f, line,
-                  Str(static_cast<long>(v.ValueCount())) + " values given for count " +
-                      Str(v.count));
+      sink_.Error(
+          f, line,
+          Str(static_cast<long>(v.ValueCount())) + " values given for count " + Str(v.count));
     }
     if (!listed && !v.stateNames.empty()) {
       sink_.Warning(f, line, "a counter has no values: they are ignored");
@@ -233,14 +239,13 @@ void Checker::CheckButton(const ParagraphSource& p, const CommandSite& site) {
       }
       break;
     case ButtonSpec::Kind::Picture:
-      Picture(b.number, f, site.line, "button picture $");
+      Picture(b.number, f, site.line, "button picture");
       break;
     case ButtonSpec::Kind::Variable:
       if (Variable(b.number, f, site.line, "button") &&
           book_.variables[b.number].kind == qm::NamedStates &&
           book_.variables[b.number].stateNames.empty()) {
-        sink_.Error(f, site.line,
-                    "button shows %" + Str(b.number) + ", which has no state names");
+        sink_.Error(f, site.line, "button shows %" + Str(b.number) + ", which has no state names");
       }
       break;
     case ButtonSpec::Kind::None:
@@ -290,7 +295,8 @@ void Checker::CheckAnswers(const ParagraphSource& p, const CommandSite& site) {
 void Checker::CheckAssignment(const ParagraphSource& p, const CommandSite& site) {
   const ParsedCommand& c = site.command;
   const std::string& f = p.at.file;
-  if (!Variable(c.variable, f, site.line, c.letter == 'N' || c.letter == 'Q' ? "marker" : "assigned")) {
+  if (!Variable(c.variable, f, site.line,
+                c.letter == 'N' || c.letter == 'Q' ? "marker" : "assigned")) {
     return;
   }
   using Form = ParsedCommand::ValueForm;
@@ -333,9 +339,9 @@ void Checker::CheckRestartCommand(const ParagraphSource& p, const CommandSite& s
   const RestartSource& r = book_.restarts[c.restart];
   if (r.paragraph != p.number) {
     sink_.Error(p.at.file, site.line,
-                "<s *" + Str(c.restart) + "> on paragraph " + Str(p.number) + ", but " +
-                    r.at.file + ":" + Str(r.at.line) + " gives restart point " +
-                    Str(c.restart) + " paragraph " + Str(r.paragraph));
+                "<s *" + Str(c.restart) + "> on paragraph " + Str(p.number) + ", but " + r.at.file +
+                    ":" + Str(r.at.line) + " gives restart point " + Str(c.restart) +
+                    " paragraph " + Str(r.paragraph));
   }
 }
 
@@ -419,8 +425,7 @@ void Checker::CheckCommand(const ParagraphSource& p, const CommandSite& site) {
   if (c.hasTarget) Target(c.target, f, site.line, "target");
 }
 
-void Checker::CountText(const ParagraphSource& p, const MarkupElement& text,
-                        PageBudget* budget) {
+void Checker::CountText(const ParagraphSource& p, const MarkupElement& text, PageBudget* budget) {
   const int length = static_cast<int>(text.text.size());
   if (text.inTitle) {
     budget->titleLength += length;
@@ -440,8 +445,7 @@ void Checker::CountText(const ParagraphSource& p, const MarkupElement& text,
   }
 }
 
-void Checker::CountCommand(const ParagraphSource& p, const CommandSite& site,
-                           PageBudget* budget) {
+void Checker::CountCommand(const ParagraphSource& p, const CommandSite& site, PageBudget* budget) {
   const ParsedCommand& c = site.command;
   const std::string& f = p.at.file;
   const bool title = site.inTitle;
@@ -479,7 +483,8 @@ void Checker::CountCommand(const ParagraphSource& p, const CommandSite& site,
              c.variable < static_cast<int>(book_.variables.size())) {
     if (book_.variables[c.variable].kind == qm::PictureStates) {
       if (title) {
-        sink_.Error(f, site.line, "picture variable shown in a title (Images not allowed in title)");
+        sink_.Error(f, site.line,
+                    "picture variable shown in a title (Images not allowed in title)");
       }
       ++budget->items;
     } else {
@@ -537,8 +542,8 @@ void Checker::CheckPageShape(const ParagraphSource& p, const ParagraphAnalysis& 
   if (!titled) sink_.Warning(f, p.LineAt(0), "page does not start with its title <H>...<J>");
   if (a.hotwordCount >= kMaxHotwordDefinitions) {
     sink_.Error(f, p.at.line,
-                "page defines " + Str(a.hotwordCount) + " hotwords; keep it below " +
-                    Str(kMaxHotwordDefinitions));
+                "page may define " + Str(a.hotwordCount) +
+                    " hotwords in one build; keep it below " + Str(kMaxHotwordDefinitions));
   }
   if (p.ending && a.hasChoices) {
     sink_.Warning(f, p.at.line, "page is marked as an ending but offers choices");
@@ -546,7 +551,8 @@ void Checker::CheckPageShape(const ParagraphSource& p, const ParagraphAnalysis& 
   if (!p.ending && !a.hasWayForward && p.number >= FirstStoryParagraph(book_)) {
     sink_.Warning(f, p.at.line,
                   "story page has no way forward and is not marked as an ending "
-                  "('@ " + Str(p.number) + " ending ...')");
+                  "('@ " +
+                      Str(p.number) + " ending ...')");
   }
 }
 

@@ -21,8 +21,9 @@ void DiagnosticSink::Warning(const std::string& file, int line, const std::strin
 }
 
 int CountSeverity(const std::vector<Diagnostic>& diagnostics, Severity severity) {
-  return static_cast<int>(std::count_if(diagnostics.begin(), diagnostics.end(),
-                                        [&](const Diagnostic& d) { return d.severity == severity; }));
+  return static_cast<int>(
+      std::count_if(diagnostics.begin(), diagnostics.end(),
+                    [&](const Diagnostic& d) { return d.severity == severity; }));
 }
 
 bool HasErrors(const std::vector<Diagnostic>& diagnostics) {

@@ -48,8 +48,10 @@ void BraceList(std::ostream& out, const Range& items, Format format) {
   bool first = true;
   for (const auto& item : items) {
     if (!first) out << ",";
-    if (column % kNumbersPerLine == 0) out << "\n    ";
-    else out << " ";
+    if (column % kNumbersPerLine == 0)
+      out << "\n    ";
+    else
+      out << " ";
     out << format(item);
     first = false;
     ++column;
@@ -135,8 +137,8 @@ void EmitVariables(std::ostream& out, const qm::Book& book) {
     const bool names = v.stateNames != nullptr && v.count > 0;
     const bool pictures = v.statePictures != nullptr && v.count > 0;
     out << "    {" << Literal(v.name) << ", " << int{v.kind} << ", " << int{v.flag} << ", "
-        << int{v.state} << ", " << v.count << ", " << v.minimum << ", " << v.detailParagraph
-        << ", " << (names ? "kStateNames" + std::to_string(i) : "nullptr") << ", "
+        << int{v.state} << ", " << v.count << ", " << v.minimum << ", " << v.detailParagraph << ", "
+        << (names ? "kStateNames" + std::to_string(i) : "nullptr") << ", "
         << (pictures ? "kStatePictures" + std::to_string(i) : "nullptr") << "},\n";
   }
   out << "};\n";
@@ -159,8 +161,7 @@ void EmitBook(std::ostream& out, const qm::Book& book) {
       << "    " << SpanOf("PictureEntry", "kPictures", book.pictures.empty()) << ",\n"
       << "    " << SpanOf("char* const", "kSounds", book.sounds.empty()) << ",\n"
       << "    " << SpanOf("VariableDefinition", "kVariables", book.variables.empty()) << ",\n"
-      << "    "
-      << SpanOf("RestartPointDefinition", "kRestartPoints", book.restartPoints.empty())
+      << "    " << SpanOf("RestartPointDefinition", "kRestartPoints", book.restartPoints.empty())
       << ",\n"
       << "    {" << Literal(i.title) << ",\n"
       << "     " << Literal(i.rightsNotice) << ",\n"

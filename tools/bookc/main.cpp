@@ -20,6 +20,8 @@ constexpr Subcommand kSubcommands[] = {
     {"vars", bookc::RunVarsCommand, "vars BOOKDIR  the variable table, one JSON object a line"},
     {"render", bookc::RunRenderCommand,
      "render BOOKDIR --paragraph N [options]  a page built by the reader core, as JSON lines"},
+    {"layout", bookc::RunLayoutCommand,
+     "layout BOOKDIR --paragraph N [options]  the complete paint of a page, as JSON lines"},
 };
 
 constexpr int kUsageStatus = 2;

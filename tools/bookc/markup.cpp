@@ -50,7 +50,9 @@ class Scanner {
   bool hasPending_ = false;
   size_t commandStart_ = 0;
   std::string command_;
-  size_t conditionalAt_ = 0;  // '<' of the conditional command awaiting its block
+  size_t conditionalAt_ = 0;   // '<' of the conditional command awaiting its block
+  int conditionalIndex_ = -1;  // and its index in the elements
+  int blockOwner_ = -1;        // the conditional command of the open block
   bool skipCount_ = false;
   bool droppedWarned_ = false;
 };
@@ -68,6 +70,7 @@ void Scanner::AppendVisible(size_t at, char c) {
     pending_.kind = MarkupElement::Kind::Text;
     pending_.begin = at;
     pending_.inBlock = inBlock_;
+    pending_.blockOwner = inBlock_ ? blockOwner_ : -1;
     pending_.inTitle = inTitle_;
     hasPending_ = true;
   }
@@ -94,6 +97,7 @@ void Scanner::FinishCommand(size_t at) {
   element.end = at + 1;
   element.text = command_;
   element.inBlock = inBlock_;
+  element.blockOwner = inBlock_ ? blockOwner_ : -1;
   element.inTitle = inTitle_;
   const char letter = command_.empty() ? '\0' : command_[0];
   if (letter == 'H') inTitle_ = true;
@@ -102,6 +106,7 @@ void Scanner::FinishCommand(size_t at) {
   if (IsConditionalLetter(letter)) {
     state_ = State::AwaitBlock;
     conditionalAt_ = commandStart_;
+    conditionalIndex_ = static_cast<int>(page_.elements.size()) - 1;
     skipCount_ = false;
     droppedWarned_ = false;
   } else {
@@ -124,6 +129,7 @@ void Scanner::OpenBlock(size_t at) {
   }
   FlushText(at);
   inBlock_ = true;
+  blockOwner_ = conditionalIndex_;
   state_ = State::BetweenWords;
 }
 
@@ -158,8 +164,7 @@ void Scanner::OutsideCommand(size_t at, char c) {
     if (std::isdigit(static_cast<unsigned char>(c))) {
       skipCount_ = true;
     } else if (c != ' ' && !droppedWarned_) {
-      Problem(at, Severity::Warning,
-              "text between a conditional command and its block is dropped");
+      Problem(at, Severity::Warning, "text between a conditional command and its block is dropped");
       droppedWarned_ = true;
     }
     return;
@@ -328,8 +333,9 @@ int CommandParser::Number(const std::string& what, bool required) {
   if (!n.digits && required) {
     Problem(Severity::Warning, "expected " + what + " (the reader reads 0)");
   }
-  if (n.odd) Problem(Severity::Warning, "odd sign in " + what + " (the reader reads " +
-                                            std::to_string(n.value) + ")");
+  if (n.odd)
+    Problem(Severity::Warning,
+            "odd sign in " + what + " (the reader reads " + std::to_string(n.value) + ")");
   if (n.written > kInt16Max || n.written < kInt16Min) {
     Problem(Severity::Error, what + " " + std::to_string(n.written) +
                                  " does not fit 16 bits (the reader reads " +
@@ -419,8 +425,8 @@ void CommandParser::AssignmentCommand() {
     minus = true;
   }
   if (cursor_.SkipChar('%')) {
-    cmd_.valueForm = minus ? ParsedCommand::ValueForm::MinusVariable
-                           : ParsedCommand::ValueForm::Variable;
+    cmd_.valueForm =
+        minus ? ParsedCommand::ValueForm::MinusVariable : ParsedCommand::ValueForm::Variable;
     cmd_.value = Number("a variable number");
     if (minus && cmd_.letter == 'R') {
       Problem(Severity::Warning, "R ignores the '-' before %variable (only r subtracts)");
@@ -585,8 +591,7 @@ class ConditionChecker {
   }
   bool Number(int* value) {
     if (!std::isdigit(static_cast<unsigned char>(Peek()))) {
-      return Fail(Peek() == '-' ? "a number (a minus sign is ignored by the reader)"
-                                : "a number");
+      return Fail(Peek() == '-' ? "a number (a minus sign is ignored by the reader)" : "a number");
     }
     long v = 0;
     while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) {
@@ -657,9 +662,7 @@ int ConditionStackDepth(std::string_view text) {
   int depth = 0;
   int most = 0;
   bool pending = false;
-  const auto note = [&] {
-    most = std::max({most, operands, static_cast<int>(ops.size())});
-  };
+  const auto note = [&] { most = std::max({most, operands, static_cast<int>(ops.size())}); };
   for (char c : text) {
     if (c == '(') {
       ++depth;

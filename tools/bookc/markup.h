@@ -13,17 +13,17 @@
 namespace bookc {
 
 // Buffer limits of the reader's page build.
-inline constexpr int kMaxTitleLength = 299;     // the word buffer while a title is gathered
-inline constexpr int kMaxWordLength = 299;      // the word buffer outside a title
-inline constexpr int kLongTextFlush = 150;      // a space after this many characters flushes
-inline constexpr int kMaxCommandLength = 399;   // characters between '<' and '>'
+inline constexpr int kMaxTitleLength = 299;    // the word buffer while a title is gathered
+inline constexpr int kMaxWordLength = 299;     // the word buffer outside a title
+inline constexpr int kLongTextFlush = 150;     // a space after this many characters flushes
+inline constexpr int kMaxCommandLength = 399;  // characters between '<' and '>'
 inline constexpr int kMaxCaptionLength = 99;
 inline constexpr int kUsualCaptionLength = 18;  // the longest caption the book was laid out for
 inline constexpr int kMaxAnswerLength = 19;
 inline constexpr int kConditionStackSize = 10;  // a push that brings a stack to this fails
 inline constexpr int kMaxAlignment = 2;
-inline constexpr int kLuckRange = 20;           // L rolls 1..20
-inline constexpr int kPercentRange = 100;       // d rolls 1..100
+inline constexpr int kLuckRange = 20;      // L rolls 1..20
+inline constexpr int kPercentRange = 100;  // d rolls 1..100
 
 struct MarkupProblem {
   size_t offset = 0;  // in the page text
@@ -41,6 +41,7 @@ struct MarkupElement {
   // Command: the command buffer's text, letter first, without '<' and '>'.
   std::string text;
   bool inBlock = false;  // inside the block of a conditional command
+  int blockOwner = -1;   // inside a block: index in `elements` of its conditional command
   bool inTitle = false;  // between <H> and <J> (text order, blocks not considered)
 };
 
@@ -78,17 +79,17 @@ struct ParsedCommand {
 
   char letter = 0;
   bool known = false;
-  bool conditional = false;  // O, o, E, u
-  bool hotword = false;      // defines a hotword (and so a button or entry box)
-  bool immediate = false;    // N, Q, R, r acting at once
-  int number = 0;            // A, V, v, W, n, p
-  int variable = -1;         // N, Q, R, r, l
-  int restart = -1;          // s, u
+  bool conditional = false;               // O, o, E, u
+  bool hotword = false;                   // defines a hotword (and so a button or entry box)
+  bool immediate = false;                 // N, Q, R, r acting at once
+  int number = 0;                         // A, V, v, W, n, p
+  int variable = -1;                      // N, Q, R, r, l
+  int restart = -1;                       // s, u
   ValueForm valueForm = ValueForm::None;  // R, r
   int value = 0;                          // R, r: the number, or the variable of %w
   ButtonSpec button;                      // M, g, m, N, Q, R, r, u, L, d
   bool hasTarget = false;
-  int target = 0;  // M, g, m, N, Q, R, r: ParagraphReference
+  int target = 0;                 // M, g, m, N, Q, R, r: ParagraphReference
   std::vector<Outcome> outcomes;  // L, d, S
   int elseTarget = 0;             // L, d, S
   std::string condition;          // O, o: the condition text

@@ -76,8 +76,7 @@ bool PackText(const BookSource& book, const PackLimits& limits, PackedText* pack
         if (static_cast<int>(builders.size()) >= limits.maxChunks) {
           sink.Error(p.at.file, p.at.line,
                      "too much text: paragraph " + std::to_string(p.number) +
-                         " does not fit into " + std::to_string(limits.maxChunks) +
-                         " word chunks");
+                         " does not fit into " + std::to_string(limits.maxChunks) + " word chunks");
           ok = false;
         } else {
           open_chunk(p.number);

@@ -52,8 +52,8 @@ int RunStatsCommand(int argc, char** argv) {
                 c.firstParagraph, c.lastParagraph, c.offsets.size(), c.pool.size());
   }
   if (longestNumber > 0) {
-    std::printf("longest page: paragraph %d, %zu characters assembled, %zu words\n",
-                longestNumber, longest, longestWords);
+    std::printf("longest page: paragraph %d, %zu characters assembled, %zu words\n", longestNumber,
+                longest, longestWords);
   }
   std::printf("variables: %zu, restart points: %zu, pictures: %zu, sounds: %zu\n",
               source.variables.size(), source.restarts.size(), source.pictures.size(),

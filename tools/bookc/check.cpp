@@ -181,7 +181,9 @@ void Checker::CheckVariables() {
 void Checker::CheckRestarts() {
   for (const RestartSource& r : book_.restarts) {
     const std::string& f = r.at.file;
-    Paragraph(r.paragraph, f, r.at.line, "restart", true);
+    // A restart point on a page not written yet is harmless (its button appears only once the
+    // page has recorded it): a warning, so the book builds while it is being written.
+    Paragraph(r.paragraph, f, r.at.line, "restart", false);
     if (static_cast<int>(r.name.size()) + 1 > kMaxWordLength) {
       sink_.Error(f, r.at.line, "name longer than the word buffer it is shown through");
     }

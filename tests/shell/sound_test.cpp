@@ -1,0 +1,60 @@
+// Sound effects of the markup, honouring the sound option.
+#include "tests/shell/shell_test.h"
+
+namespace qm::test {
+namespace {
+
+// Paragraph 2 plays BELL when it is built; paragraph 9 ("North") stops the sound.
+TEST(Sound, PlaysOnEveryRebuildOfItsPage) {
+  Session session(FixtureBook("story"));
+  OpenFirstStoryPage(session);
+  EXPECT_EQ(session.Sounds(), std::vector<std::string>{"BELL"});
+
+  session.Paint();
+  session.Scroll(kSbLineDown);
+  EXPECT_EQ(session.Sounds().size(), 1u) << "a repaint without a rebuild plays nothing";
+
+  session.Command(command::kInformation);
+  session.Command(command::kReturn);
+  EXPECT_EQ(session.Sounds(), (std::vector<std::string>{"BELL", "BELL"}));
+
+  ASSERT_TRUE(session.Click("North"));
+  EXPECT_EQ(session.Sounds(), (std::vector<std::string>{"BELL", "BELL", "-"}));
+}
+
+TEST(Sound, OffIsSilentButStopStillActs) {
+  Session session(FixtureBook("story"));
+  std::vector<uint8_t> record = ValidRecord(2, 0);
+  session.WriteProgressFile(record);
+  OpenFirstStoryPage(session);
+  EXPECT_TRUE(session.Sounds().empty());
+  ASSERT_TRUE(session.Click("North"));
+  EXPECT_EQ(session.Sounds(), std::vector<std::string>{"-"});
+}
+
+TEST(Sound, SwitchingItOnTakesEffectOnTheNextBuild) {
+  Session session(FixtureBook("story"));
+  session.WriteProgressFile(ValidRecord(2, 0));
+  OpenFirstStoryPage(session);
+  session.Command(command::kSounds);
+  ASSERT_TRUE(session.Click("Sound"));
+  ASSERT_TRUE(session.Click("Ok"));
+  EXPECT_EQ(FirstLine(session), "The Gate");
+  EXPECT_EQ(session.Sounds(), std::vector<std::string>{"BELL"});
+}
+
+TEST(Sound, NumbersOutsideTheTableAreIgnored) {
+  Session session(FixtureBook("story"));
+  ASSERT_TRUE(session.Start());
+  session.ClearRecord();
+  Reader& reader = session.reader();
+  reader.PlaySoundNumber(2);  // the book has two sounds
+  reader.PlaySoundNumber(-1);
+  reader.PlaySoundNumber(kMaxSounds);
+  EXPECT_TRUE(session.Sounds().empty());
+  reader.PlaySoundNumber(1);
+  EXPECT_EQ(session.Sounds(), std::vector<std::string>{"DRUM"});
+}
+
+}  // namespace
+}  // namespace qm::test

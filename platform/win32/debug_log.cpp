@@ -17,7 +17,7 @@ constexpr int64_t kFileTimeStepsPerMs = 10000;
 
 DebugLog::DebugLog() {
   const char* path = std::getenv(kLogVariable);
-  if (path && *path) file_ = std::fopen(path, "w");
+  if (path && *path) file_ = std::fopen(path, "wb");  // binary: lines end in LF alone
 }
 
 DebugLog::~DebugLog() {

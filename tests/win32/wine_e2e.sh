@@ -1,0 +1,493 @@
+#!/usr/bin/env bash
+# tests/win32/wine_e2e.sh: end-to-end test of the Windows reader under Wine in Xvfb.
+#
+# Runs the readers built by scripts/build-win32 (build-win32/quenmoor_e2e.exe over the small book
+# tests/win32/book, and build-win32/quenmoor.exe over Quenmoor) in a fresh Wine prefix on a
+# private Xvfb screen, drives them with xdotool at the positions the program itself reports
+# (QUENMOOR_DEBUG_LOG), and checks what they leave behind: the progress file byte by byte, exit
+# codes, and screenshots against the reviewed baselines in tests/win32/baselines/.
+#
+# Usage: tests/win32/wine_e2e.sh
+# Environment:
+#   QM_WIN32_BUILD=dir         where the exes are (default build-win32/ of this checkout)
+#   QM_UPDATE_BASELINES=1      write the screenshots as new baselines (look at them!)
+#   QM_UPDATE_FIXTURES=1       also copy the progress file of the short Quenmoor run to
+#                              tests/fixtures/progress/saved-by-win32.dat
+#   QM_MEASURE_RUNS=n          start-to-first-paint runs of quenmoor.exe to time (default 5)
+#   QM_KEEP_WORK=1             keep the work directory (logs, screenshots, prefix)
+# Installs nothing: needs wine, Xvfb, xdotool, xwd and ImageMagick (scripts/install-deps test).
+# The last line is "N passed, M failed"; the exit status is non-zero when anything failed.
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=${QM_WIN32_BUILD:-$root/build-win32}
+e2e_exe=$build/quenmoor_e2e.exe
+book_exe=$build/quenmoor.exe
+baselines=$root/tests/win32/baselines
+fixtures=$root/tests/fixtures/progress
+convert=/usr/bin/convert  # some machines put an unrelated `convert` first in PATH
+compare=/usr/bin/compare
+
+readonly E2E_TITLE="Quenmoor Test Run"
+readonly RECORD_SIZE=7968
+readonly MAGIC=1769
+readonly OFFSET_PARAGRAPH=0 OFFSET_SOUND=2 OFFSET_MAGIC=28 OFFSET_SLOTS=32 SLOT_SIZE=20
+readonly SLOT_FLAG=6 SLOT_STATE=7 OFFSET_SNAPSHOTS=3332 SNAPSHOT_SIZE=330 OFFSET_ENABLED=7952
+readonly TIMER_MS=2000 TIMER_SLACK_MS=600   # the opening pages advance every 2000 ms
+readonly WAIT_START=30 WAIT_STEP=10         # seconds
+readonly SECOND_COPY_LIMIT=10               # seconds for a second copy to give up
+readonly SHOT_FUZZ=8%                       # colour distance still counted as equal
+readonly SHOT_MAX_PIXELS=80                 # differing pixels allowed (the edit caret blinks)
+
+passed=0
+failed=0
+ok() { echo "ok   $1"; passed=$((passed + 1)); }
+bad() { echo "FAIL $1${2:+: $2}"; failed=$((failed + 1)); }
+info() { echo "info $*"; }
+now_ms() { date +%s%3N; }
+
+# ---- requirements, screen and Wine prefix ----------------------------------------------------
+
+missing=()
+for tool in wine wineserver wineboot Xvfb xdotool xwd; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+[ -x "$convert" ] && [ -x "$compare" ] || missing+=("ImageMagick ($convert, $compare)")
+for exe in "$e2e_exe" "$book_exe"; do
+  [ -f "$exe" ] || missing+=("$exe (run scripts/build-win32)")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "wine_e2e: missing: ${missing[*]}" >&2
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qm-wine-e2e.XXXXXX")
+xvfb_pid=""
+cleanup() {
+  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  if [ "${QM_KEEP_WORK:-0}" = 1 ]; then echo "info work directory kept: $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+display=""
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=:$n; break; fi
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=d"
+prefix_start=$(now_ms)
+wineboot -i >"$work/wineboot.log" 2>&1
+wineserver -w
+# Without a window manager Wine waits on every window close unless its windows are unmanaged.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wineserver -w
+info "fresh Wine prefix in $(( $(now_ms) - prefix_start )) ms on $display"
+
+# ---- driving one reader ----------------------------------------------------------------------
+
+# start_reader EXE DIR NAME: starts the reader in DIR; its log is DIR/NAME.log, its exit code
+# appears in DIR/NAME.exit. Sets started_ms.
+start_reader() {
+  local exe=$1 dir=$2 name=$3
+  mkdir -p "$dir"
+  rm -f "$dir/$name.exit" "$dir/$name.log"
+  started_ms=$(now_ms)
+  (cd "$dir" && QUENMOOR_DEBUG_LOG="$dir/$name.log" wine "$exe" >"$dir/$name.out" 2>&1
+   echo $? >"$dir/$name.exit") &
+}
+
+lines() { [ -f "$1" ] && wc -l <"$1" || echo 0; }
+
+# wait_line LOG AFTER REGEX SECONDS: prints the number of the first line after line AFTER that
+# matches REGEX; fails when none appears in time.
+wait_line() {
+  local log=$1 after=$2 regex=$3 limit=$4 found deadline=$(( $(date +%s) + $4 ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    if [ -f "$log" ]; then
+      found=$(awk -v a="$after" -v re="$regex" 'NR > a && $0 ~ re { print NR; exit }' "$log")
+      [ -n "$found" ] && { echo "$found"; return 0; }
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# line LOG N: line N of the log.
+line() { sed -n "$2p" "$1"; }
+
+# field LINE KEY: the value of key=value in a log line.
+field() { sed -n "s/.* $2=\([^ ]*\).*/\1/p" <<<"$1"; }
+
+# settle LOG: waits until the log has not grown for 400 ms (the paint after a rebuild, the
+# repaint it asks for and the control moves are done).
+settle() {
+  local log=$1 before after
+  for _ in $(seq 40); do
+    before=$(lines "$log"); sleep 0.4; after=$(lines "$log")
+    [ "$before" = "$after" ] && return 0
+  done
+}
+
+# centre_of SCREEN: "x y" of the centre of a screen=l,t,r,b value.
+centre_of() { awk -F, '{ printf "%d %d\n", ($1 + $3) / 2, ($2 + $4) / 2 }' <<<"$1"; }
+
+# toolbar_centre LOG ID: centre of the toolbar button with that command id, as last reported.
+toolbar_centre() {
+  local s
+  s=$(grep "^toolbar id=$2 screen=" "$1" | tail -1 | sed 's/.*screen=//')
+  [ -n "$s" ] && centre_of "$s"
+}
+
+# control_centre LOG AFTER PATTERN: centre of the last visible control reported after line
+# AFTER whose line matches PATTERN (for example 'kind=page .*text="Go"').
+control_centre() {
+  local s
+  s=$(awk -v a="$2" 'NR > a' "$1" | grep '^control ' | grep 'visible=1' | grep -E -- "$3" |
+      tail -1 | sed 's/.* screen=\([^ ]*\).*/\1/')
+  [ -n "$s" ] && centre_of "$s"
+}
+
+click_at() { xdotool mousemove "$1" "$2" click 1; }
+
+# wait_exit DIR NAME SECONDS: prints the exit code once the reader has ended.
+wait_exit() {
+  local deadline=$(( $(date +%s) + $3 ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    [ -s "$1/$2.exit" ] && { cat "$1/$2.exit"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+# screenshot LOG NAME: the main window as reported (outer rectangle), compared with the
+# baseline NAME.png.
+screenshot() {
+  local log=$1 name=$2 rect shot=$work/$2.png diff=$work/$2-diff.png pixels
+  rect=$(grep '^window screen=' "$log" | tail -1 | sed 's/window screen=\([^ ]*\).*/\1/')
+  local geometry
+  geometry=$(awk -F, '{ printf "%dx%d+%d+%d", $3 - $1, $4 - $2, $1, $2 }' <<<"$rect")
+  xwd -root -silent | "$convert" xwd:- -crop "$geometry" +repage "$shot" 2>/dev/null
+  if [ ! -s "$shot" ]; then bad "screenshot $name" "no image"; return; fi
+  if [ "${QM_UPDATE_BASELINES:-0}" = 1 ]; then
+    mkdir -p "$baselines" && cp "$shot" "$baselines/$name.png"
+    ok "screenshot $name (baseline written: look at $baselines/$name.png)"
+    return
+  fi
+  if [ ! -f "$baselines/$name.png" ]; then
+    bad "screenshot $name" "no baseline (QM_UPDATE_BASELINES=1 writes it)"; return
+  fi
+  pixels=$("$compare" -metric AE -fuzz "$SHOT_FUZZ" "$baselines/$name.png" "$shot" "$diff" 2>&1)
+  pixels=${pixels%% *}
+  if [[ "$pixels" =~ ^[0-9]+$ ]] && [ "$pixels" -le "$SHOT_MAX_PIXELS" ]; then
+    ok "screenshot $name matches its baseline ($pixels pixels differ)"
+  else
+    cp "$shot" "$work/$name-actual.png" 2>/dev/null
+    bad "screenshot $name" "$pixels pixels differ from the baseline (see $diff)"
+  fi
+}
+
+# ---- the progress file -----------------------------------------------------------------------
+
+# byte_at FILE OFFSET: unsigned byte. u16_at / u32_at: little-endian numbers.
+byte_at() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' '; }
+u16_at() { od -An -tu2 --endian=little -j "$2" -N2 "$1" | tr -d ' '; }
+u32_at() { od -An -tu4 --endian=little -j "$2" -N4 "$1" | tr -d ' '; }
+
+# put_byte FILE OFFSET VALUE: writes one byte into FILE.
+put_byte() { printf "\\$(printf '%03o' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+
+# expect_progress FILE PARAGRAPH SOUND "var:flag:state ..." "restart:enabled ..."
+# Compares the whole record with one made from these values over zeros: every other byte
+# (reserved, spare, snapshots of variables still at zero) must be zero.
+expect_progress() {
+  local file=$1 paragraph=$2 sound=$3 vars=$4 restarts=$5 what=$6 expected=$work/expected.dat
+  local size
+  size=$(stat -c %s "$file" 2>/dev/null || echo missing)
+  [ "$size" = "$RECORD_SIZE" ] && ok "$what: file has $RECORD_SIZE bytes" ||
+    { bad "$what: file size" "$size"; return; }
+  [ "$(u32_at "$file" $OFFSET_MAGIC)" = "$MAGIC" ] && ok "$what: magic $MAGIC" ||
+    bad "$what: magic" "$(u32_at "$file" $OFFSET_MAGIC)"
+  [ "$(u16_at "$file" $OFFSET_PARAGRAPH)" = "$paragraph" ] && ok "$what: paragraph $paragraph" ||
+    bad "$what: paragraph" "$(u16_at "$file" $OFFSET_PARAGRAPH), expected $paragraph"
+  [ "$(byte_at "$file" $OFFSET_SOUND)" = "$sound" ] && ok "$what: sound option $sound" ||
+    bad "$what: sound option" "$(byte_at "$file" $OFFSET_SOUND)"
+
+  head -c "$RECORD_SIZE" /dev/zero >"$expected"
+  put_byte "$expected" $OFFSET_PARAGRAPH $((paragraph & 255))
+  put_byte "$expected" $((OFFSET_PARAGRAPH + 1)) $((paragraph >> 8))
+  put_byte "$expected" $OFFSET_SOUND "$sound"
+  local m
+  for m in 0 1 2 3; do put_byte "$expected" $((OFFSET_MAGIC + m)) $(( (MAGIC >> (8 * m)) & 255 )); done
+  local entry v f s bad_vars=""
+  for entry in $vars; do
+    IFS=: read -r v f s <<<"$entry"
+    put_byte "$expected" $((OFFSET_SLOTS + SLOT_SIZE * v + SLOT_FLAG)) "$f"
+    put_byte "$expected" $((OFFSET_SLOTS + SLOT_SIZE * v + SLOT_STATE)) "$s"
+    [ "$(byte_at "$file" $((OFFSET_SLOTS + SLOT_SIZE * v + SLOT_FLAG)))" = "$f" ] &&
+      [ "$(byte_at "$file" $((OFFSET_SLOTS + SLOT_SIZE * v + SLOT_STATE)))" = "$s" ] ||
+      bad_vars+=" $v"
+  done
+  [ -z "$bad_vars" ] && ok "$what: variables ($vars)" || bad "$what: variables" "wrong:$bad_vars"
+  local k e
+  for entry in $restarts; do
+    IFS=: read -r k e <<<"$entry"
+    put_byte "$expected" $((OFFSET_ENABLED + k)) "$e"
+  done
+  if cmp -s "$expected" "$file"; then
+    ok "$what: every byte as expected"
+  else
+    bad "$what: bytes" "$(cmp -l "$expected" "$file" | head -5 | tr '\n' ';') (offset expected actual, octal, 1-based)"
+  fi
+}
+
+# ---- scenario 1: a first run of the test book, from an empty directory ----------------------
+
+scenario_first_run() {
+  local dir=$work/run1 log=$work/run1/reader.log n mark xy t3 t2 t1
+  start_reader "$e2e_exe" "$dir" reader
+  n=$(wait_line "$log" 0 '^paint seq=1 rebuild=1 paragraph=2 special=3 ' $WAIT_START) ||
+    { bad "first start shows the first opening page" "$(tail -3 "$log" 2>/dev/null)"; return 1; }
+  ok "first start in an empty directory shows the first opening page"
+  t3=$(field "$(line "$log" "$n")" epoch_ms)
+  info "start to first paint: $(( t3 - started_ms )) ms (first start in the prefix)"
+  [ -f "$dir/VRL0quenmoor.dat" ] && ok "progress file created at start" ||
+    bad "progress file created at start"
+  settle "$log"
+  screenshot "$log" opening
+
+  n=$(wait_line "$log" "$n" 'rebuild=1 paragraph=2 special=2 ' $WAIT_STEP) ||
+    { bad "the timer shows the second opening page"; return 1; }
+  t2=$(field "$(line "$log" "$n")" epoch_ms)
+  n=$(wait_line "$log" "$n" 'rebuild=1 paragraph=2 special=1 ' $WAIT_STEP) ||
+    { bad "the timer shows the third opening page"; return 1; }
+  t1=$(field "$(line "$log" "$n")" epoch_ms)
+  local gap
+  for gap in $((t2 - t3)) $((t1 - t2)); do
+    if [ "$gap" -ge $((TIMER_MS - TIMER_SLACK_MS)) ] && [ "$gap" -le $((TIMER_MS + TIMER_SLACK_MS * 3)) ]; then
+      ok "opening page advanced on the timer after $gap ms"
+    else
+      bad "opening page timer" "advanced after $gap ms"
+    fi
+  done
+  settle "$log"
+
+  # A second copy while the first runs: it brings the first forward and ends with 1.
+  local before
+  before=$(od -An -tx1 "$dir/VRL0quenmoor.dat" | md5sum)
+  start_reader "$e2e_exe" "$dir" second
+  local code
+  code=$(wait_exit "$dir" second $SECOND_COPY_LIMIT) || code=none
+  [ "$code" = 1 ] && ok "a second copy ends with exit code 1" || bad "second copy exit code" "$code"
+  grep -q '^running reader found' "$dir/second.log" 2>/dev/null &&
+    ok "the second copy found the first one's window and brought it forward" ||
+    bad "second copy found the running reader"
+  grep -q '^paint' "$dir/second.log" 2>/dev/null && bad "second copy painted a window" ||
+    ok "the second copy showed no window"
+  [ "$(od -An -tx1 "$dir/VRL0quenmoor.dat" | md5sum)" = "$before" ] &&
+    ok "the second copy left the progress file unchanged" || bad "second copy changed the file"
+
+  mark=$(lines "$log")
+  xy=$(toolbar_centre "$log" 511) || { bad "toolbar Next position reported"; return 1; }
+  click_at $xy
+  n=$(wait_line "$log" "$mark" 'rebuild=1 paragraph=2 special=0 story=1' $WAIT_STEP) ||
+    { bad "Next leads to the story"; return 1; }
+  ok "Next on the third opening page leads to paragraph 2"
+  settle "$log"
+  grep -q '^sound name=PHONE_RINGING_OUT' "$log" && ok "paragraph 2 plays its sound" ||
+    bad "paragraph 2 plays its sound"
+  screenshot "$log" story-picture
+
+  mark=$n
+  xy=$(control_centre "$log" "$mark" 'kind=page .*text="Climb the hill"') ||
+    { bad "page button position reported"; return 1; }
+  click_at $xy
+  n=$(wait_line "$log" "$mark" 'rebuild=1 paragraph=10 ' $WAIT_STEP) ||
+    { bad "clicking a page button makes the choice"; return 1; }
+  ok "clicking the page button 'Climb the hill' leads to paragraph 10"
+  settle "$log"
+  control_centre "$log" "$n" 'kind=edit' >/dev/null && ok "the edit box is shown" ||
+    bad "the edit box is shown"
+  screenshot "$log" edit-box
+
+  mark=$(lines "$log")
+  xdotool type --delay 30 lamp
+  xdotool key Return
+  n=$(wait_line "$log" "$mark" 'rebuild=1 paragraph=11 ' $WAIT_STEP) ||
+    { bad "typed answer and Return lead on" "$(awk -v a="$mark" 'NR > a' "$log" | tail -3)"; return 1; }
+  ok "typing 'lamp' and Return leads to paragraph 11"
+  settle "$log"
+
+  mark=$(lines "$log")
+  xdotool key alt+m
+  sleep 0.5
+  xdotool key i
+  n=$(wait_line "$log" "$mark" 'rebuild=1 paragraph=6 .*story=0 return=11' $WAIT_STEP) ||
+    { bad "Menu > Information opens the information page"; return 1; }
+  ok "Menu > Information opens the information page (a side page)"
+  settle "$log"
+  mark=$(lines "$log")
+  xy=$(toolbar_centre "$log" 510) || { bad "toolbar Return position reported"; return 1; }
+  click_at $xy
+  n=$(wait_line "$log" "$mark" 'rebuild=1 paragraph=11 .*story=1' $WAIT_STEP) ||
+    { bad "Return comes back to the story"; return 1; }
+  ok "Return comes back to paragraph 11"
+  settle "$log"
+
+  # Keyboard scrolling of the main window: Page Down, End, Home.
+  local last max page pos
+  last=$(grep '^scroll ' "$log" | tail -1)
+  max=$(field "$last" max); page=$(field "$last" page)
+  if [ "$max" -le "$page" ]; then bad "paragraph 11 is taller than the window" "max=$max page=$page"; fi
+  local key want
+  for key in Next:$page End:$((max - page + 1)) Home:0; do
+    want=${key#*:}
+    mark=$(lines "$log")
+    xdotool key "${key%%:*}"
+    if n=$(wait_line "$log" "$mark" "^scroll max=$max page=$page pos=$want\$" $WAIT_STEP); then
+      ok "key ${key%%:*} scrolls to position $want"
+    else
+      bad "key ${key%%:*} scrolls" "$(awk -v a="$mark" 'NR > a' "$log" | grep '^scroll' | tail -1)"
+    fi
+    settle "$log"
+  done
+
+  xdotool key alt+F4
+  code=$(wait_exit "$dir" reader $WAIT_STEP) || code=none
+  [ "$code" = 0 ] && ok "Alt+F4 ends the reader with exit code 0" || bad "Alt+F4 exit code" "$code"
+  grep -q '^saved exit=0' "$log" && ok "the progress was written at the end" ||
+    bad "the progress was written at the end"
+  # Lamp (1) lit by the choice; Coins (2, a counter) 6, as paragraph 11 adds 3 each time it is
+  # built (after the answer and after Return); the marker of Key (4) set; the
+  # snapshot of restart point 0, taken on paragraph 2, holds the initial zeros.
+  expect_progress "$dir/VRL0quenmoor.dat" 11 1 "1:0:1 2:6:0 4:1:0" "0:1" "first run"
+  local attributes
+  attributes=$(cd "$dir" && wine cmd /c attrib VRL0quenmoor.dat 2>/dev/null | tr -d '\r')
+  [[ "$attributes" =~ ^[A-Z\ ]*H ]] && ok "the progress file is hidden" ||
+    bad "the progress file is hidden" "attrib: $attributes"
+}
+
+# ---- scenario 2: the second run resumes, and closes from a side page with Menu > Exit --------
+
+scenario_resume() {
+  local dir=$work/run1 log=$work/run1/resume.log n mark code
+  [ -f "$dir/VRL0quenmoor.dat" ] || { bad "resume" "no progress file from the first run"; return 1; }
+  start_reader "$e2e_exe" "$dir" resume
+  n=$(wait_line "$log" 0 '^paint seq=1 ' $WAIT_START) || { bad "resumed reader paints"; return 1; }
+  [[ "$(line "$log" "$n")" =~ rebuild=1\ paragraph=11\ special=0 ]] &&
+    ok "the next start resumes at paragraph 11 without the opening pages" ||
+    bad "resume" "$(line "$log" "$n")"
+  settle "$log"
+  xy=$(toolbar_centre "$log" 501) || { bad "toolbar Info position reported"; return 1; }
+  mark=$(lines "$log")
+  click_at $xy
+  wait_line "$log" "$mark" 'rebuild=1 paragraph=6 .*story=0' $WAIT_STEP >/dev/null &&
+    ok "toolbar Info opens the information page" || bad "toolbar Info"
+  settle "$log"
+  xdotool key alt+m
+  sleep 0.5
+  xdotool key e
+  code=$(wait_exit "$dir" resume $WAIT_STEP) || code=none
+  [ "$code" = 0 ] && ok "Menu > Exit ends the reader with exit code 0" || bad "Menu > Exit" "$code"
+  expect_progress "$dir/VRL0quenmoor.dat" 11 1 "1:0:1 2:9:0 4:1:0" "0:1" "closed on a side page"
+}
+
+# ---- scenario 3: Quenmoor itself: first start, Next, a choice, Alt+F4 ------------------------
+
+scenario_quenmoor() {
+  local dir=$work/quenmoor log=$work/quenmoor/reader.log n mark code xy title
+  start_reader "$book_exe" "$dir" reader
+  n=$(wait_line "$log" 0 '^paint seq=1 rebuild=1 paragraph=2 special=3 ' $WAIT_START) ||
+    { bad "quenmoor.exe shows its first opening page" "$(tail -3 "$log" 2>/dev/null)"; return 1; }
+  ok "quenmoor.exe starts with its opening pages"
+  grep -q '^message' "$log" && bad "quenmoor.exe showed a message" "$(grep '^message' "$log" | head -1)"
+  n=$(wait_line "$log" "$n" 'rebuild=1 paragraph=2 special=1 ' $WAIT_STEP) ||
+    { bad "quenmoor.exe reaches the book details page"; return 1; }
+  settle "$log"
+  mark=$(lines "$log")
+  xy=$(toolbar_centre "$log" 511) && click_at $xy
+  n=$(wait_line "$log" "$mark" 'rebuild=1 paragraph=2 special=0' $WAIT_STEP) ||
+    { bad "quenmoor.exe: Next leads to paragraph 2"; return 1; }
+  ok "quenmoor.exe: Next leads to paragraph 2"
+  settle "$log"
+  mark=$(lines "$log")
+  if xy=$(control_centre "$log" "$n" 'kind=page'); then
+    click_at $xy
+    n=$(wait_line "$log" "$mark" 'rebuild=1 paragraph=' $WAIT_STEP) &&
+      ok "quenmoor.exe: a choice on paragraph 2 leads to paragraph $(field "$(line "$log" "$n")" paragraph)" ||
+      bad "quenmoor.exe: a choice on paragraph 2"
+    settle "$log"
+  fi
+  xdotool key alt+F4
+  code=$(wait_exit "$dir" reader $WAIT_STEP) || code=none
+  [ "$code" = 0 ] && ok "quenmoor.exe: Alt+F4 ends with exit code 0" || bad "quenmoor.exe exit" "$code"
+  local size
+  size=$(stat -c %s "$dir/VRL0quenmoor.dat" 2>/dev/null || echo missing)
+  [ "$size" = "$RECORD_SIZE" ] && [ "$(u32_at "$dir/VRL0quenmoor.dat" $OFFSET_MAGIC)" = "$MAGIC" ] &&
+    ok "quenmoor.exe: progress file of $RECORD_SIZE bytes with magic $MAGIC" ||
+    bad "quenmoor.exe: progress file" "size $size"
+  if [ "${QM_UPDATE_FIXTURES:-0}" = 1 ]; then
+    mkdir -p "$fixtures" && cp "$dir/VRL0quenmoor.dat" "$fixtures/saved-by-win32.dat"
+    info "wrote $fixtures/saved-by-win32.dat (paragraph $(u16_at "$dir/VRL0quenmoor.dat" 0))"
+  fi
+}
+
+# ---- scenario 4: resuming from the progress file the Qt reader saved --------------------------
+
+scenario_interop() {
+  local source=$fixtures/saved-by-qt.dat dir=$work/interop log=$work/interop/reader.log n code
+  if [ ! -f "$source" ]; then info "skipped: $source does not exist yet"; return 0; fi
+  local paragraph
+  paragraph=$(u16_at "$source" $OFFSET_PARAGRAPH)
+  mkdir -p "$dir" && cp "$source" "$dir/VRL0quenmoor.dat"
+  start_reader "$book_exe" "$dir" reader
+  n=$(wait_line "$log" 0 '^paint seq=1 ' $WAIT_START) || { bad "interop: reader paints"; return 1; }
+  local first
+  first=$(line "$log" "$n")
+  if [ "$paragraph" -ge 1 ] && [ "$paragraph" -le 866 ] && [ "$paragraph" != 2 ]; then
+    [[ "$first" =~ rebuild=1\ paragraph=$paragraph\ special=0 ]] &&
+      ok "resumes from saved-by-qt.dat at paragraph $paragraph" || bad "interop resume" "$first"
+  else
+    [[ "$first" =~ rebuild=1\ paragraph=2\  ]] &&
+      ok "saved-by-qt.dat (paragraph $paragraph) starts at paragraph 2" || bad "interop resume" "$first"
+  fi
+  settle "$log"
+  xdotool key alt+F4
+  code=$(wait_exit "$dir" reader $WAIT_STEP) || code=none
+  [ "$code" = 0 ] && ok "interop: closes with exit code 0" || bad "interop exit" "$code"
+}
+
+# ---- measurements: exe size and whole-process start to first paint --------------------------
+
+measure() {
+  local runs=${QM_MEASURE_RUNS:-5} i dir log n t times=()
+  info "quenmoor.exe: $(stat -c %s "$book_exe") bytes"
+  for i in $(seq "$runs"); do
+    dir=$work/measure$i log=$work/measure$i/reader.log
+    start_reader "$book_exe" "$dir" reader
+    n=$(wait_line "$log" 0 '^paint seq=1 ' $WAIT_START) || continue
+    t=$(field "$(line "$log" "$n")" epoch_ms)
+    times+=($((t - started_ms)))
+    xdotool key alt+F4
+    wait_exit "$dir" reader $WAIT_STEP >/dev/null || wineserver -k
+  done
+  [ ${#times[@]} -gt 0 ] || return 0
+  local sorted
+  sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
+  info "start to first paint under Wine (ms, $runs runs): $sorted; median $(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')"
+}
+
+scenario_first_run || wineserver -k
+scenario_resume || wineserver -k
+scenario_quenmoor || wineserver -k
+scenario_interop || wineserver -k
+measure
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -334,7 +334,6 @@ void Checker::CheckCondition(const ParagraphSource& p, const CommandSite& site) 
 
 void Checker::CheckRestartCommand(const ParagraphSource& p, const CommandSite& site) {
   const ParsedCommand& c = site.command;
-  if (c.restart < 0 && !c.problems.empty()) return;  // reported as malformed already
   if (!Restart(c.restart, p.at.file, site.line)) return;
   if (c.letter == 'u') return;
   recordedOn_[c.restart].push_back(p.number);

@@ -203,7 +203,7 @@ PageMarkup Scanner::Run() {
     }
   }
   if (state_ == State::InCommand) {
-    Problem(commandStart_, Severity::Error, "command not closed by '>' before the page ends");
+    Problem(commandStart_, Severity::Warning, "command not closed by '>' before the page ends");
   } else if (state_ == State::AwaitBlock) {
     WarnMissingBlock();
   }
@@ -337,9 +337,9 @@ int CommandParser::Number(const std::string& what, bool required) {
     Problem(Severity::Warning,
             "odd sign in " + what + " (the reader reads " + std::to_string(n.value) + ")");
   if (n.written > kInt16Max || n.written < kInt16Min) {
-    Problem(Severity::Error, what + " " + std::to_string(n.written) +
-                                 " does not fit 16 bits (the reader reads " +
-                                 std::to_string(n.value) + ")");
+    Problem(Severity::Warning, what + " " + std::to_string(n.written) +
+                                   " does not fit 16 bits (the reader reads " +
+                                   std::to_string(n.value) + ")");
   }
   return static_cast<int>(n.value);
 }
@@ -360,7 +360,7 @@ void CommandParser::NumberAfterLetter() {
 std::string CommandParser::Caption() {
   bool closed = false;
   std::string caption = cursor_.UpTo('"', &closed);
-  if (!closed) Problem(Severity::Error, "caption has no closing '\"'");
+  if (!closed) Problem(Severity::Warning, "caption has no closing '\"'");
   return caption;
 }
 
@@ -391,18 +391,13 @@ void CommandParser::ButtonAndTarget() {
 }
 
 void CommandParser::VariableArgument() {
-  if (!cursor_.SkipToChar('%')) {
-    Problem(Severity::Error, "expected %variable");
-    return;
-  }
+  // Without a '%' the reader's number reading starts at the end: it uses variable 0.
+  if (!cursor_.SkipToChar('%')) Problem(Severity::Warning, "expected %variable");
   cmd_.variable = Number("a variable number");
 }
 
 void CommandParser::RestartArgument() {
-  if (!cursor_.SkipToChar('*')) {
-    Problem(Severity::Error, "expected *restart point");
-    return;
-  }
+  if (!cursor_.SkipToChar('*')) Problem(Severity::Warning, "expected *restart point");
   cmd_.restart = Number("a restart point number");
 }
 
@@ -448,11 +443,11 @@ void CommandParser::AssignmentCommand() {
 
 void CommandParser::TestCommand() {
   cmd_.hotword = true;
-  if (!cursor_.SkipToChar('"')) Problem(Severity::Error, "expected a \"caption\"");
+  if (!cursor_.SkipToChar('"')) Problem(Severity::Warning, "expected a \"caption\"");
   cmd_.button.kind = ButtonSpec::Kind::Caption;
   cmd_.button.caption = Caption();
   constexpr int kMaxOutcomes = 3;
-  if (!cursor_.SkipToChar('(')) Problem(Severity::Error, "expected (chance)");
+  if (!cursor_.SkipToChar('(')) Problem(Severity::Warning, "expected (chance)");
   for (int part = 0;; ++part) {
     Outcome outcome;
     outcome.share = Number("a chance");
@@ -474,12 +469,12 @@ void CommandParser::TestCommand() {
 void CommandParser::AnswerCommand() {
   cmd_.hotword = true;
   constexpr int kMaxAnswers = 3;
-  if (!cursor_.SkipToChar('(')) Problem(Severity::Error, "expected (answer)");
+  if (!cursor_.SkipToChar('(')) Problem(Severity::Warning, "expected (answer)");
   for (int part = 0; part < kMaxAnswers; ++part) {
     Outcome outcome;
     bool closed = false;
     outcome.answer = cursor_.UpTo(')', &closed);
-    if (!closed) Problem(Severity::Error, "answer has no closing ')'");
+    if (!closed) Problem(Severity::Warning, "answer has no closing ')'");
     cursor_.SkipSpace();
     outcome.target = Number("a target");
     cursor_.SkipSpace();
@@ -493,7 +488,7 @@ void CommandParser::AnswerCommand() {
 void CommandParser::RestartButton() {
   RestartArgument();
   cmd_.hotword = true;
-  if (!cursor_.SkipToChar('"')) Problem(Severity::Error, "expected a \"caption\"");
+  if (!cursor_.SkipToChar('"')) Problem(Severity::Warning, "expected a \"caption\"");
   cmd_.button.kind = ButtonSpec::Kind::Caption;
   cmd_.button.caption = Caption();
   cursor_.SkipSpace();

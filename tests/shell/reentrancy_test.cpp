@@ -13,9 +13,8 @@ int CountOps(const Session& session, HeadlessOp::Type type, size_t from = 0) {
 }
 
 TEST(Reentrancy, EventsDuringABuildsMessageBoxWaitForTheBuild) {
-  Session session(FixtureBook("story"));
+  Session session(FixtureBook("broken"));
   OpenFirstStoryPage(session);
-  ASSERT_TRUE(session.Click("North"));
   session.ClearRecord();
 
   int boxes = 0;
@@ -43,7 +42,7 @@ TEST(Reentrancy, EventsDuringABuildsMessageBoxWaitForTheBuild) {
   EXPECT_EQ(CountOps(session, HeadlessOp::ToolbarSet), 3) << "one rebuild in all";
 
   const Reader& reader = session.reader();
-  EXPECT_EQ(reader.nav.CurrentParagraph, 40);
+  EXPECT_EQ(reader.nav.CurrentParagraph, 3);
   EXPECT_TRUE(reader.nav.StoryMode) << "the menu item was not acted on";
   EXPECT_FALSE(reader.nav.ActionLatch) << "nor the click";
   EXPECT_FALSE(reader.shell.building);
@@ -59,7 +58,7 @@ TEST(Reentrancy, EventsDuringABuildsMessageBoxWaitForTheBuild) {
 
   // And it works as any page.
   ASSERT_TRUE(session.Click("Away"));
-  EXPECT_EQ(FirstLine(session), "The Gate");
+  EXPECT_EQ(FirstLine(session), "The Road");
 }
 
 }  // namespace

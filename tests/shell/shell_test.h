@@ -13,8 +13,10 @@
 
 namespace qm::test {
 
-// "story": paragraphs 2 to 41 of a small story, with text on every fixed page.
+// "story": a small story (paragraphs 2 to 42) with text on every fixed page.
 // "generated": paragraphs 6 and 7 without text, items held from the start.
+// "nocharacter": paragraph 6 without text and no variable named Character.
+// "broken": paragraph 3 reports a script error while it is built.
 const Book& FixtureBook(const std::string& name);
 
 // The first line of the shown page (the heading of a book page).

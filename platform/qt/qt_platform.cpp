@@ -25,7 +25,6 @@ constexpr int kWindowFontPixels = 11;  // the window's own font: 15 px high, 7 p
 constexpr int kPageFontCount = 2;
 constexpr int kMetricsProbePixels = 100;
 constexpr const char* kDefaultCaption = "Error";
-constexpr const char* kFallbackFamily = "Sans Serif";
 const QColor kPageColour = Qt::white;
 const QColor kButtonFace(212, 208, 200);
 const QColor kInkColour = Qt::black;
@@ -40,20 +39,6 @@ const QElapsedTimer& ProcessClock() {
   return clock;
 }
 [[maybe_unused]] const QElapsedTimer& kStartClock = ProcessClock();
-
-// The page fonts' family: the embedded faces, registered once per process.
-const QString& PageFamily() {
-  static const QString family = [] {
-    InitResources();
-    QString registered = RegisterPageFonts();
-    if (registered.isEmpty()) {
-      std::fprintf(stderr, "quenmoor: the embedded page fonts could not be loaded\n");
-      registered = QString::fromLatin1(kFallbackFamily);
-    }
-    return registered;
-  }();
-  return family;
-}
 
 int FontIndex(PageFont font) { return font == PageFont::Bold ? 1 : 0; }
 
@@ -88,11 +73,13 @@ int PixelSizeForCell(const QString& family, int cellHeight) {
 
 QtPlatform::QtPlatform(QtPlatformOptions options)
     : options_(std::move(options)), sound_(std::make_unique<SoundPlayer>()) {
-  pageFamily_ = PageFamily();
+  pageFamily_ = PageFontFamily();
   for (int i = 0; i < kPageFontCount; ++i) pageFonts_[i] = QFont(pageFamily_);
-  QObject::connect(&timer_, &QTimer::timeout, [this] {
-    if (reader_ && !closing_) reader_->OnTimer(kOpeningTimerId);
-  });
+  QObject::connect(&timer_, &QTimer::timeout, [this] { TimerElapsed(); });
+}
+
+void QtPlatform::TimerElapsed() {
+  if (reader_ && !closing_) reader_->OnTimer(kOpeningTimerId);
 }
 
 QtPlatform::~QtPlatform() {

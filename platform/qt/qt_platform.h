@@ -59,6 +59,10 @@ class QtPlatform final : public Platform, private WindowEvents {
   const SoundPlayer& sound() const { return *sound_; }
   const QFont& pageFont(PageFont font) const;
   int raiseRequests() const { return raiseRequests_; }
+  bool timerActive() const { return timer_.isActive(); }
+  int timerInterval() const { return timer_.interval(); }
+  // Delivers the timer's event now instead of waiting for it.
+  void FireTimer() { TimerElapsed(); }
   int corePaints() const { return corePaints_; }
   // Marks the time of an input event; the next page painted prints the page-turn time.
   void MarkInput();
@@ -142,6 +146,7 @@ class QtPlatform final : public Platform, private WindowEvents {
   void WindowClosing() override;
   void ClientPainted() override;
 
+  void TimerElapsed();
   const Control* Find(ControlHandle control) const;
   QPainter* Painter();  // the painter of the paint under way, or nullptr outside paints
   const QFont& FontOf(PageFont font) const;

@@ -264,7 +264,9 @@ void ReaderWindow::BuildMenu() {
   QMenu* menu = menuBar_->addMenu(QString::fromLatin1(kMenuTitle));
   for (const MenuItem& item : kMenuItems) {
     const int id = item.commandId;
-    menu->addAction(QString::fromLatin1(item.text), this, [this, id] { events_->MenuCommand(id); });
+    QAction* action = menu->addAction(QString::fromLatin1(item.text), this,
+                                      [this, id] { events_->MenuCommand(id); });
+    action->setData(id);
   }
 }
 

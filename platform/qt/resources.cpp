@@ -3,15 +3,16 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QStringList>
+#include <cstdio>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void InitQuenmoorResources() { Q_INIT_RESOURCE(quenmoor); }
 
 namespace qm::qt {
 
-void InitResources() { InitQuenmoorResources(); }
-
 namespace {
+
+constexpr const char* kFallbackFamily = "Sans Serif";
 
 QString AddFont(const char* path) {
   QFile file(QString::fromLatin1(path));
@@ -22,13 +23,27 @@ QString AddFont(const char* path) {
   return families.isEmpty() ? QString() : families.first();
 }
 
-}  // namespace
-
+// Returns the family the two faces share, or an empty string when either is missing.
 QString RegisterPageFonts() {
   const QString light = AddFont(kLightFontPath);
   const QString bold = AddFont(kBoldFontPath);
   if (light.isEmpty() || bold.isEmpty()) return {};
   return bold;  // the bold face carries the plain family name; the light one adds a style
+}
+
+}  // namespace
+
+const QString& PageFontFamily() {
+  static const QString family = [] {
+    InitQuenmoorResources();
+    QString registered = RegisterPageFonts();
+    if (registered.isEmpty()) {
+      std::fprintf(stderr, "quenmoor: the embedded page fonts could not be loaded\n");
+      registered = QString::fromLatin1(kFallbackFamily);
+    }
+    return registered;
+  }();
+  return family;
 }
 
 QIcon ProgramIcon() { return QIcon(QString::fromLatin1(kIconPath)); }

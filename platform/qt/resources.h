@@ -19,12 +19,10 @@ inline constexpr const char* kLightFontPath = ":/fonts/OpenSans-Light.ttf";
 inline constexpr const char* kBoldFontPath = ":/fonts/OpenSans-Bold.ttf";
 inline constexpr const char* kFontLicensePath = ":/fonts/LICENSE-OpenSans.txt";
 
-// Makes the resources of the static library available; call once after QApplication exists.
-void InitResources();
-
-// Registers the two embedded faces with the font database. Returns the family name they
-// share, or an empty string when either face could not be registered.
-QString RegisterPageFonts();
+// The family of the two embedded page font faces. The first call (after QApplication exists)
+// makes the resources available and registers the faces; when they cannot be registered it
+// says so on stderr and returns the family of the system's sans-serif font instead.
+const QString& PageFontFamily();
 
 QIcon ProgramIcon();
 

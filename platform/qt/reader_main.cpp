@@ -1,0 +1,42 @@
+#include "platform/qt/reader_main.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/qt/qt_platform.h"
+#include "shell/reader.h"
+
+namespace qm::qt {
+
+namespace {
+
+constexpr const char* kStyle = "Fusion";
+constexpr const char* kApplicationName = "quenmoor";
+
+bool TimingWanted() {
+  const char* value = std::getenv(kTimingVariable);
+  return value && *value && std::string_view(value) != "0";
+}
+
+}  // namespace
+
+int RunReader(int argc, char** argv, const Book& book) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
+  QApplication::setDesktopFileName(QString::fromLatin1(kApplicationName));
+  // One look on every desktop: the page is drawn by the reader, the controls by this style.
+  QApplication::setStyle(QStyleFactory::create(QString::fromLatin1(kStyle)));
+
+  QtPlatformOptions options;
+  options.timing = TimingWanted();
+  QtPlatform platform(options);
+  Reader reader(book, platform);
+  platform.Attach(&reader);
+  if (!reader.StartUp()) return EXIT_FAILURE;
+  const int quitCode = QApplication::exec();
+  return reader.ShutDown(quitCode);
+}
+
+}  // namespace qm::qt

@@ -278,19 +278,29 @@ endforeach()
 add_custom_target(quenmoor_assets ALL
   DEPENDS ${QM_BITMAP_FILES} ${QM_SOUND_FILES} ${QM_ICON_FILE} ${QM_ICON_PNG})
 
-# The sheet labels each tile "p<number> <id>" for pictures and "<id>" for toolbar bitmaps.
+# The sheet labels each tile with its file name: "p<number>_<id>" for pictures, "<id>" for toolbar
+# bitmaps. The names come from symbolic links made here, because a separate -label option per
+# tile makes montage many times slower.
 set(QM_CONTACT_SHEET ${QM_ASSET_DIR}/contact-sheet.png)
-set(_qm_montage_args "")
+set(_qm_contact_dir ${QM_ASSET_DIR}/contact)
+file(REMOVE_RECURSE ${_qm_contact_dir})
+file(MAKE_DIRECTORY ${_qm_contact_dir})
+set(_qm_contact_tiles "")
 foreach(_qm_number _qm_id IN ZIP_LISTS _qm_picture_numbers QM_PICTURE_IDS)
-  list(APPEND _qm_montage_args -label "p${_qm_number} ${_qm_id}" ${_qm_bitmap_dir}/${_qm_id}.bmp)
+  set(_qm_tile ${_qm_contact_dir}/p${_qm_number}_${_qm_id}.bmp)
+  file(CREATE_LINK ${_qm_bitmap_dir}/${_qm_id}.bmp ${_qm_tile} SYMBOLIC)
+  list(APPEND _qm_contact_tiles ${_qm_tile})
 endforeach()
 foreach(_qm_id IN LISTS QM_TOOLBAR_IDS)
-  list(APPEND _qm_montage_args -label "${_qm_id}" ${_qm_bitmap_dir}/${_qm_id}.bmp)
+  set(_qm_tile ${_qm_contact_dir}/${_qm_id}.bmp)
+  file(CREATE_LINK ${_qm_bitmap_dir}/${_qm_id}.bmp ${_qm_tile} SYMBOLIC)
+  list(APPEND _qm_contact_tiles ${_qm_tile})
 endforeach()
 add_custom_command(
   OUTPUT ${QM_CONTACT_SHEET}
-  COMMAND ${QM_IM_MONTAGE} -font ${QM_FONT_BOLD} -pointsize 11 -background "#d4d0c8"
-          -geometry "210x150>+6+6" -tile 8x ${_qm_montage_args} ${QM_CONTACT_SHEET}
+  COMMAND ${QM_IM_MONTAGE} -font ${QM_FONT_BOLD} -pointsize 11 -background white
+          -bordercolor "#7a7468" -border 1 -label "%t" -geometry "210x150>+6+6" -tile 8x
+          ${_qm_contact_tiles} ${QM_CONTACT_SHEET}
   DEPENDS ${QM_BITMAP_FILES}
   COMMENT "Contact sheet of all pictures"
   VERBATIM)

@@ -17,9 +17,18 @@ bool FileExists(const char* name) {
 FileHandle OpenExclusive(const char* name, bool create) {
   int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
   if (create) flags |= O_CREAT | O_EXCL;
-  int fd = open(name, flags, 0600);
+  // O_NONBLOCK: a FIFO planted under the name must not hang the open; it is refused below.
+  int fd = open(name, flags | O_NONBLOCK, 0600);
   if (fd < 0) return kNoFile;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  struct stat info;
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (!regular || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return kNoFile;
+  }
+  // Reads and writes of the record itself may block as usual.
+  const int status = fcntl(fd, F_GETFL);
+  if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
     close(fd);
     return kNoFile;
   }

@@ -7,8 +7,9 @@
 namespace qm::posix {
 
 bool FileExists(const char* name);
-// Opens name read-write, refusing a symbolic link (O_NOFOLLOW), creating it (mode 0600) when
-// create is set, and takes an exclusive non-blocking flock; kNoFile when any step fails.
+// Opens name read-write, refusing a symbolic link (O_NOFOLLOW) and anything but a regular
+// file (a FIFO or device), creating it (mode 0600, O_EXCL) when create is set, and takes an
+// exclusive non-blocking flock held until CloseFile; kNoFile when any step fails.
 FileHandle OpenExclusive(const char* name, bool create);
 int ReadFile(FileHandle file, void* buffer, int size);
 bool SeekToStart(FileHandle file);

@@ -1,4 +1,5 @@
 // The progress file across whole runs, checked byte by byte.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -263,6 +264,13 @@ TEST(ProgressFile, PlantedLinkIsRefused) {
   std::string content;
   std::getline(in, content);
   EXPECT_EQ(content, "precious");
+}
+
+TEST(ProgressFile, PlantedFifoIsRefusedWithoutWaiting) {
+  Session session(FixtureBook("story"));
+  ASSERT_EQ(mkfifo(session.ProgressFilePath().c_str(), 0600), 0);
+  EXPECT_FALSE(session.Start());
+  EXPECT_EQ(session.exitCode(), 1);
 }
 
 TEST(ProgressFile, ShortWriteAtExitIsReportedWithExitCodeOne) {

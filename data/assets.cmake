@@ -47,7 +47,6 @@ set(QM_ICON_WINDOW_SIZE 48)
 set(QM_SOUND_RATE 22050)
 set(QM_SOUND_CHANNELS 1)
 set(QM_SOUND_BITS 16)
-# sox runs with -R (fixed random seed) so noise and dither come out the same on every build.
 # Used for a sound row whose recipe field is still empty: a short soft beep.
 set(QM_SOUND_FALLBACK_RECIPE synth 0.3 sine 660 gain -12 fade q 0.01 0.3 0.1)
 
@@ -68,10 +67,12 @@ find_program(QM_IM_CONVERT convert)
 find_program(QM_IM_MONTAGE montage PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(QM_IM_MONTAGE montage)
 find_program(QM_SOX sox)
+# The fonts are files of the build machine, also when cross-compiling (a cross toolchain file
+# confines find_file to its sysroot unless told otherwise).
 find_file(QM_FONT_LIGHT OpenSans-Light.ttf PATHS /usr/share/fonts/truetype/open-sans
-          PATH_SUFFIXES fonts/truetype/open-sans)
+          PATH_SUFFIXES fonts/truetype/open-sans NO_CMAKE_FIND_ROOT_PATH)
 find_file(QM_FONT_BOLD OpenSans-Bold.ttf PATHS /usr/share/fonts/truetype/open-sans
-          PATH_SUFFIXES fonts/truetype/open-sans)
+          PATH_SUFFIXES fonts/truetype/open-sans NO_CMAKE_FIND_ROOT_PATH)
 set(QM_FONT_LICENSE ${_qm_data_dir}/fonts/LICENSE-OpenSans.txt)
 
 foreach(_qm_tool QM_RSVG_CONVERT QM_IM_CONVERT QM_IM_MONTAGE QM_SOX QM_FONT_LIGHT QM_FONT_BOLD)
@@ -262,6 +263,7 @@ foreach(_qm_row IN LISTS _qm_rows)
   set(_qm_wav ${_qm_sound_dir}/${_qm_name}.wav)
   set(_qm_params ${_qm_param_dir}/sound-${_qm_name}.txt)
   qm_write_if_changed(${_qm_params} "${_qm_args}\n")
+  # -R (a fixed random seed) makes noise and dither come out the same on every build.
   add_custom_command(
     OUTPUT ${_qm_wav}
     COMMAND ${QM_SOX} -R -n -r ${QM_SOUND_RATE} -c ${QM_SOUND_CHANNELS} -b ${QM_SOUND_BITS}

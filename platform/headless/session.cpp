@@ -79,6 +79,11 @@ void Session::WriteProgressFile(const std::vector<uint8_t>& bytes) {
 bool Session::Start() {
   if (started_) return running_;
   started_ = true;
+  if (directory_.empty()) {
+    // No directory could be made: never fall back on the current one.
+    exitCode_ = 1;
+    return false;
+  }
   Session* first = nullptr;
   for (Session* other : LiveSessions()) {
     if (other != this && other->running_ && SameDirectory(other->directory_, directory_)) {

@@ -83,7 +83,7 @@ class Session {
 
   // --- Running ---
   // The reader's start-up and first paint. False when it ended at once (the progress file
-  // could not be opened): exitCode() is then 1.
+  // could not be opened, or no temporary directory could be made): exitCode() is then 1.
   bool Start();
   bool running() const { return running_; }
   int exitCode() const { return exitCode_; }  // once the run has ended; -1 before

@@ -11,6 +11,7 @@ int RunCheckCommand(int argc, char** argv);    // check BOOKDIR
 int RunStatsCommand(int argc, char** argv);    // stats BOOKDIR
 int RunVarsCommand(int argc, char** argv);     // vars BOOKDIR
 int RunRenderCommand(int argc, char** argv);   // render BOOKDIR --paragraph N [options]
+int RunGraphCommand(int argc, char** argv);    // graph BOOKDIR [--report]
 int RunLayoutCommand(int argc, char** argv);   // layout BOOKDIR --paragraph N [options]
 
 }  // namespace bookc

@@ -18,6 +18,8 @@ constexpr Subcommand kSubcommands[] = {
     {"check", bookc::RunCheckCommand, "check BOOKDIR  list every problem of the book"},
     {"stats", bookc::RunStatsCommand, "stats BOOKDIR  paragraph, word and chunk counts"},
     {"vars", bookc::RunVarsCommand, "vars BOOKDIR  the variable table, one JSON object a line"},
+    {"graph", bookc::RunGraphCommand,
+     "graph BOOKDIR [--report]  the story graph as DOT, or the static reachability report"},
     {"render", bookc::RunRenderCommand,
      "render BOOKDIR --paragraph N [options]  a page built by the reader core, as JSON lines"},
     {"layout", bookc::RunLayoutCommand,

@@ -1,8 +1,5 @@
 #include "tools/bookc/preview.h"
 
-// GCC 12 warns falsely about overlapping copies in std::string concatenation at -O2.
-#pragma GCC diagnostic ignored "-Wrestrict"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

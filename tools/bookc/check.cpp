@@ -1,6 +1,8 @@
 #include "tools/bookc/check.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -10,11 +12,12 @@
 namespace bookc {
 namespace {
 
-constexpr long kInt16Max = 32767;
-constexpr long kInt16Min = -32768;
-constexpr long kUint16Max = 65535;
-constexpr long kByteMax = 255;
-constexpr long kInt8Max = 127;
+// Ranges of the table and record fields the values are stored in.
+constexpr long kInt16Max = std::numeric_limits<int16_t>::max();
+constexpr long kInt16Min = std::numeric_limits<int16_t>::min();
+constexpr long kUint16Max = std::numeric_limits<uint16_t>::max();
+constexpr long kByteMax = std::numeric_limits<uint8_t>::max();
+constexpr long kInt8Max = std::numeric_limits<int8_t>::max();
 constexpr size_t kQuotedCommandLength = 40;            // how much of a command a message quotes
 constexpr std::string_view kItemLetters = "BDPTUVvW";  // one display item each
 

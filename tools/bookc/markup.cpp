@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace bookc {
@@ -11,8 +12,8 @@ namespace {
 constexpr std::string_view kConditionalLetters = "OoEu";
 constexpr std::string_view kPlainLetters = "BCDFGHIJKPTUa";  // no arguments
 constexpr std::string_view kNumberLetters = "AVvWnp";        // one number after the letter
-constexpr long kInt16Max = 32767;
-constexpr long kInt16Min = -32768;
+constexpr long kInt16Max = std::numeric_limits<int16_t>::max();
+constexpr long kInt16Min = std::numeric_limits<int16_t>::min();
 constexpr long kNumberCap = 1000000;  // stops runaway digit strings from overflowing
 
 bool IsConditionalLetter(char c) { return kConditionalLetters.find(c) != std::string_view::npos; }
@@ -289,7 +290,7 @@ class Cursor {
       ++pos_;
     }
     if (negative) n.written = -n.written;
-    n.value = static_cast<int16_t>(static_cast<uint16_t>(n.written & 0xFFFF));
+    n.value = static_cast<int16_t>(static_cast<uint16_t>(n.written));  // the low 16 bits
     return n;
   }
 
@@ -593,7 +594,7 @@ class ConditionChecker {
       v = std::min(v * 10 + (text_[pos_] - '0'), kNumberCap);
       ++pos_;
     }
-    if (v > kInt16Max) return Fail("a number below 32768");
+    if (v > kInt16Max) return Fail("a number that fits 16 bits");
     *value = static_cast<int>(v);
     return true;
   }

@@ -51,7 +51,6 @@ ReaderHarness::ReaderHarness(const Book& book, const QString& directory)
   QtPlatformOptions options;
   options.quit = [this](int code) { quitCode_ = code; };
   platform_ = std::make_unique<QtPlatform>(options);
-  AddFixtureBitmaps(*platform_);
   reader_ = std::make_unique<Reader>(book, *platform_);
   platform_->Attach(reader_.get());
 }

@@ -38,10 +38,18 @@ constexpr int kOpeningTimeoutMs = 3000;
 constexpr int kSecondReaderTimeoutMs = 10000;
 constexpr const char* kHarbourSound = "PHONE_RINGING_OUT";
 
+// A reader of the fixture book, with the fixture's pictures.
+struct FixtureHarness : ReaderHarness {
+  explicit FixtureHarness(const QString& directory = {}) : ReaderHarness(FixtureBook(), directory) {
+    AddFixtureBitmaps(platform());
+  }
+};
+
 // A reader resumed at a paragraph, past the opening pages (which a start at the story's first
 // paragraph shows: they are passed, and Next leads to it).
-std::unique_ptr<ReaderHarness> StartAt(int16_t paragraph, std::initializer_list<int> flagged = {}) {
-  auto harness = std::make_unique<ReaderHarness>(FixtureBook());
+std::unique_ptr<FixtureHarness> StartAt(int16_t paragraph,
+                                        std::initializer_list<int> flagged = {}) {
+  auto harness = std::make_unique<FixtureHarness>();
   WriteProgressFile(harness->progressPath(), ProgressRecordAt(paragraph, flagged));
   if (!harness->Start()) return nullptr;
   ReaderHarness::Settle();
@@ -100,7 +108,7 @@ void ReaderTest::windowFollowsTheScreen() {
     int fontPixels;
   };
   const Case cases[] = {{768, {529, 706}, 21}, {480, {330, 441}, 13}};
-  ReaderHarness h(FixtureBook());
+  FixtureHarness h;
   QVERIFY(h.Start());
   const int screenHeight = h.platform().ScreenHeight();
   const Case* found = std::find_if(std::begin(cases), std::end(cases),
@@ -123,7 +131,7 @@ void ReaderTest::windowFollowsTheScreen() {
 }
 
 void ReaderTest::openingPagesAdvanceOnTheTimer() {
-  ReaderHarness h(FixtureBook());
+  FixtureHarness h;
   QVERIFY(!QFile::exists(h.progressPath()));
   QVERIFY(h.Start());
   QVERIFY(QFile::exists(h.progressPath()));
@@ -167,7 +175,7 @@ void ReaderTest::openingPagesAdvanceOnTheTimer() {
 }
 
 void ReaderTest::prevOnTheDetailsPageShowsTheTitleAgain() {
-  ReaderHarness h(FixtureBook());
+  FixtureHarness h;
   QVERIFY(h.Start());
   h.platform().FireTimer();
   h.platform().FireTimer();
@@ -410,7 +418,7 @@ void ReaderTest::quitSavesTheStoryParagraph() {
   QCOMPARE(StoredFlag(record, kLanternVariable), uint8_t{1});
 
   // The next run resumes there, past the opening pages.
-  ReaderHarness again(FixtureBook(), h->directory());
+  FixtureHarness again(h->directory());
   QVERIFY(again.Start());
   QCOMPARE(again.reader().nav.CurrentParagraph, kLantern);
   QCOMPARE(again.reader().nav.SpecialPage, special::kNone);

@@ -141,6 +141,18 @@ int Checker::DisplayLength(int variable) const {
 
 void Checker::CheckInfo() {
   const BookInfoSource& info = book_.info;
+  // The reader opens these pages by number: the story starts on 2, the menu shows 3 to 5.
+  for (int number = qm::kFirstStoryParagraph; number <= qm::kCreditsParagraph; ++number) {
+    const ParagraphSource* p = book_.Paragraph(number);
+    if (p == nullptr || p->HasText()) continue;
+    const std::string message =
+        "paragraph " + Str(number) + ", which the reader opens by " + "number, has no text";
+    if (number == qm::kFirstStoryParagraph) {
+      sink_.Error(book_.infoFile, info.paragraphs.line, message);
+    } else {
+      sink_.Warning(book_.infoFile, info.paragraphs.line, message);
+    }
+  }
   Picture(info.logoPicture.value, book_.infoFile, info.logoPicture.line, "logoPicture");
   Picture(info.titlePicture.value, book_.infoFile, info.titlePicture.line, "titlePicture");
   if (info.title.value.empty()) sink_.Warning(book_.infoFile, info.title.line, "no title");
@@ -172,6 +184,9 @@ void Checker::CheckVariables() {
     for (long picture : v.statePictures) Picture(picture, f, line, "state picture");
     if (v.flag < 0 || v.flag > kByteMax || v.state < 0 || v.state > kByteMax) {
       sink_.Error(f, line, "initial flag and state must be bytes (0..255)");
+    } else if (listed && v.count > 0 && v.state >= v.count) {
+      // The state indexes the values whenever the variable is shown.
+      sink_.Error(f, line, "initial state " + Str(v.state) + " is not below count " + Str(v.count));
     }
     Paragraph(v.detailParagraph, f, line, "detail page", false);
   }

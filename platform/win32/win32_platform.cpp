@@ -134,9 +134,15 @@ LRESULT Win32Platform::HandleMainMessage(HWND window, UINT message, WPARAM wPara
       reader_->OnVScroll(LOWORD(wParam), info.nTrackPos);
       return 0;
     }
+    case WM_WINDOWPOSCHANGED:
+      LogTopmost();
+      break;  // default processing turns it into WM_SIZE and WM_MOVE
     case WM_ENDSESSION:
       // The session ends after this message: the progress is written now.
-      if (wParam) ShutDownOnce(0);
+      if (wParam) {
+        log_.Line("endsession");
+        ShutDownOnce(0);
+      }
       return 0;
     default:
       break;
@@ -284,8 +290,11 @@ void Win32Platform::CreateMainWindow(const char* className, const char* caption,
     GetWindowRect(window_, &outer);
     POINT origin{0, 0};
     ClientToScreen(window_, &origin);
-    log_.Line("window screen=%ld,%ld,%ld,%ld client_origin=%ld,%ld", outer.left, outer.top,
-              outer.right, outer.bottom, origin.x, origin.y);
+    RECT client;
+    GetClientRect(window_, &client);
+    log_.Line("window screen=%ld,%ld,%ld,%ld client=%ld,%ld,%ld,%ld", outer.left, outer.top,
+              outer.right, outer.bottom, origin.x, origin.y, origin.x + client.right,
+              origin.y + client.bottom);
     RECT menu;
     if (GetMenuItemRect(window_, GetMenu(window_), 0, &menu)) {
       log_.Line("menu screen=%ld,%ld,%ld,%ld", menu.left, menu.top, menu.right, menu.bottom);
@@ -743,6 +752,13 @@ void Win32Platform::LogControls() {
               KindName(slot.kind), visible ? 1 : 0, screen.left, screen.top, screen.right,
               screen.bottom, label);
   }
+}
+
+void Win32Platform::LogTopmost() {
+  if (!log_.enabled()) return;
+  const bool topmost = (GetWindowLongA(window_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  if (topmost != loggedTopmost_) log_.Line("window topmost=%d", topmost ? 1 : 0);
+  loggedTopmost_ = topmost;
 }
 
 void Win32Platform::LogToolbar() {

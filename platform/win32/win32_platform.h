@@ -115,6 +115,7 @@ class Win32Platform final : public Platform {
   void LoadEmbeddedFonts();
   void LogControls();
   void LogToolbar();
+  void LogTopmost();
 
   HINSTANCE instance_;
   int showCommand_;
@@ -139,6 +140,7 @@ class Win32Platform final : public Platform {
   bool shutDown_ = false;
   int exitCode_ = 0;
   int paintCount_ = 0;
+  bool loggedTopmost_ = false;
 
   std::vector<ControlSlot> slots_;  // handle = index + 1
   std::vector<int> freeSlots_;

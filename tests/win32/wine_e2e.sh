@@ -53,9 +53,7 @@ for tool in wine wineserver wineboot Xvfb xdotool xwd; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 [ -x "$convert" ] && [ -x "$compare" ] || missing+=("ImageMagick ($convert, $compare)")
-for exe in "$e2e_exe" "$book_exe"; do
-  [ -f "$exe" ] || missing+=("$exe (run scripts/build-win32)")
-done
+[ -f "$e2e_exe" ] || missing+=("$e2e_exe (run scripts/build-win32)")
 if [ ${#missing[@]} -gt 0 ]; then
   echo "wine_e2e: missing: ${missing[*]}" >&2
   echo "0 passed, 1 failed"
@@ -166,11 +164,11 @@ wait_exit() {
   return 1
 }
 
-# screenshot LOG NAME: the main window as reported (outer rectangle), compared with the
-# baseline NAME.png.
+# screenshot LOG NAME: the client area of the main window as reported (the caption is Wine's,
+# with the program icon), compared with the baseline NAME.png.
 screenshot() {
   local log=$1 name=$2 rect shot=$work/$2.png diff=$work/$2-diff.png pixels
-  rect=$(grep '^window screen=' "$log" | tail -1 | sed 's/window screen=\([^ ]*\).*/\1/')
+  rect=$(grep '^window screen=' "$log" | tail -1 | sed 's/.* client=\([^ ]*\).*/\1/')
   local geometry
   geometry=$(awk -F, '{ printf "%dx%d+%d+%d", $3 - $1, $4 - $2, $1, $2 }' <<<"$rect")
   xwd -root -silent | "$convert" xwd:- -crop "$geometry" +repage "$shot" 2>/dev/null
@@ -255,6 +253,8 @@ scenario_first_run() {
   n=$(wait_line "$log" 0 '^paint seq=1 rebuild=1 paragraph=2 special=3 ' $WAIT_START) ||
     { bad "first start shows the first opening page" "$(tail -3 "$log" 2>/dev/null)"; return 1; }
   ok "first start in an empty directory shows the first opening page"
+  timeout 5 xdotool search --name "^$E2E_TITLE\$" >/dev/null &&
+    ok "the window caption is the book title" || bad "the window caption is the book title"
   t3=$(field "$(line "$log" "$n")" epoch_ms)
   info "start to first paint: $(( t3 - started_ms )) ms (first start in the prefix)"
   [ -f "$dir/VRL0quenmoor.dat" ] && ok "progress file created at start" ||
@@ -286,8 +286,9 @@ scenario_first_run() {
   code=$(wait_exit "$dir" second $SECOND_COPY_LIMIT) || code=none
   [ "$code" = 1 ] && ok "a second copy ends with exit code 1" || bad "second copy exit code" "$code"
   grep -q '^running reader found' "$dir/second.log" 2>/dev/null &&
-    ok "the second copy found the first one's window and brought it forward" ||
-    bad "second copy found the running reader"
+    ok "the second copy found the first one's window" || bad "second copy found the running reader"
+  grep -q '^window topmost=1' "$log" && ok "the first copy's window came forward, topmost" ||
+    bad "the first copy's window came forward"
   grep -q '^paint' "$dir/second.log" 2>/dev/null && bad "second copy painted a window" ||
     ok "the second copy showed no window"
   [ "$(od -An -tx1 "$dir/VRL0quenmoor.dat" | md5sum)" = "$before" ] &&
@@ -398,7 +399,28 @@ scenario_resume() {
   expect_progress "$dir/VRL0quenmoor.dat" 11 1 "1:0:1 2:9:0 4:1:0" "0:1" "closed on a side page"
 }
 
-# ---- scenario 3: Quenmoor itself: first start, Next, a choice, Alt+F4 ------------------------
+# ---- scenario 3: the session ends (logoff) while the reader runs -------------------------------
+
+scenario_end_session() {
+  local dir=$work/session log=$work/session/reader.log n mark xy code
+  start_reader "$e2e_exe" "$dir" reader
+  n=$(wait_line "$log" 0 'rebuild=1 paragraph=2 special=1 ' $WAIT_START) ||
+    { bad "end session: reader reaches the third opening page"; return 1; }
+  settle "$log"
+  mark=$(lines "$log")
+  xy=$(toolbar_centre "$log" 511) && click_at $xy
+  wait_line "$log" "$mark" 'rebuild=1 paragraph=2 special=0' $WAIT_STEP >/dev/null ||
+    { bad "end session: Next leads to paragraph 2"; return 1; }
+  settle "$log"
+  wineboot --end-session >/dev/null 2>&1
+  code=$(wait_exit "$dir" reader $WAIT_STEP) || code=none
+  grep -q '^endsession' "$log" && ok "the end of the session reaches the reader" ||
+    bad "end session message" "exit $code"
+  # Nothing of the reader runs after the session has ended: the record was written before.
+  expect_progress "$dir/VRL0quenmoor.dat" 2 1 "" "0:1" "saved at the end of the session"
+}
+
+# ---- scenario 4: Quenmoor itself: first start, Next, a choice, the system menu's Close --------
 
 scenario_quenmoor() {
   local dir=$work/quenmoor log=$work/quenmoor/reader.log n mark code xy title
@@ -424,9 +446,13 @@ scenario_quenmoor() {
       bad "quenmoor.exe: a choice on paragraph 2"
     settle "$log"
   fi
-  xdotool key alt+F4
+  # Close from the system menu: Alt+Space, Close.
+  xdotool key alt+space
+  sleep 0.5
+  xdotool key c
   code=$(wait_exit "$dir" reader $WAIT_STEP) || code=none
-  [ "$code" = 0 ] && ok "quenmoor.exe: Alt+F4 ends with exit code 0" || bad "quenmoor.exe exit" "$code"
+  [ "$code" = 0 ] && ok "quenmoor.exe: the system menu's Close ends with exit code 0" ||
+    bad "quenmoor.exe: system menu Close" "$code"
   local size
   size=$(stat -c %s "$dir/VRL0quenmoor.dat" 2>/dev/null || echo missing)
   [ "$size" = "$RECORD_SIZE" ] && [ "$(u32_at "$dir/VRL0quenmoor.dat" $OFFSET_MAGIC)" = "$MAGIC" ] &&
@@ -438,7 +464,7 @@ scenario_quenmoor() {
   fi
 }
 
-# ---- scenario 4: resuming from the progress file the Qt reader saved --------------------------
+# ---- scenario 5: resuming from the progress file the Qt reader saved --------------------------
 
 scenario_interop() {
   local source=$fixtures/saved-by-qt.dat dir=$work/interop log=$work/interop/reader.log n code
@@ -485,9 +511,14 @@ measure() {
 
 scenario_first_run || wineserver -k
 scenario_resume || wineserver -k
-scenario_quenmoor || wineserver -k
-scenario_interop || wineserver -k
-measure
+scenario_end_session || wineserver -k
+if [ -f "$book_exe" ]; then
+  scenario_quenmoor || wineserver -k
+  scenario_interop || wineserver -k
+  measure
+else
+  bad "quenmoor.exe" "not built (scripts/build-win32 says why)"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,7 +1,5 @@
 // Navigation: which page is shown, the page rebuild, the opening sequence and the routing of
 // every command of the main window.
-#include <cstring>
-
 #include "shell/reader.h"
 
 namespace qm {
@@ -9,7 +7,6 @@ namespace qm {
 namespace {
 
 constexpr int kStoryMove = 1;  // GoToParagraph modes
-constexpr int kSideMove = 2;
 constexpr int kFollowMode = 0;
 constexpr int16_t kTargetNone = 0;  // NavigationTarget modes
 constexpr int16_t kTargetParagraph = 1;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/bookc/analysis.h"
+#include "tools/bookc/cp1252.h"
 #include "tools/bookc/markup.h"
 
 namespace bookc {
@@ -23,9 +24,12 @@ constexpr std::string_view kItemLetters = "BDPTUVvW";  // one display item each
 
 std::string Str(long value) { return std::to_string(value); }
 
+// Page text is Windows-1252; messages are printed as UTF-8.
+std::string Shown(const std::string& text) { return Windows1252ToUtf8(text); }
+
 std::string Quote(const std::string& command) {
-  if (command.size() <= kQuotedCommandLength) return "<" + command + ">";
-  return "<" + command.substr(0, kQuotedCommandLength) + "...>";
+  if (command.size() <= kQuotedCommandLength) return "<" + Shown(command) + ">";
+  return "<" + Shown(command.substr(0, kQuotedCommandLength)) + "...>";
 }
 
 // The page build's use of the display list and word buffer, counted as an upper bound:
@@ -303,8 +307,9 @@ void Checker::CheckAnswers(const ParagraphSource& p, const CommandSite& site) {
     Target(o.target, f, site.line, "target");
     if (static_cast<int>(o.answer.size()) > kMaxAnswerLength) {
       sink_.Error(f, site.line,
-                  "answer '" + o.answer + "' has " + Str(static_cast<long>(o.answer.size())) +
-                      " characters; the reader keeps " + Str(kMaxAnswerLength));
+                  "answer '" + Shown(o.answer) + "' has " +
+                      Str(static_cast<long>(o.answer.size())) + " characters; the reader keeps " +
+                      Str(kMaxAnswerLength));
     } else if (o.answer.find_first_not_of(' ') == std::string::npos) {
       sink_.Warning(f, site.line, "an empty answer never matches");
     }
@@ -340,7 +345,7 @@ void Checker::CheckCondition(const ParagraphSource& p, const CommandSite& site) 
   std::string error;
   int depth = 0;
   if (!bookc::CheckCondition(site.command.condition, &variables, &error, &depth)) {
-    sink_.Error(f, site.line, "condition '" + site.command.condition + "': " + error);
+    sink_.Error(f, site.line, "condition '" + Shown(site.command.condition) + "': " + error);
   }
   if (depth >= kConditionStackSize) {
     sink_.Error(f, site.line,

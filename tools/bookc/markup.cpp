@@ -6,6 +6,8 @@
 #include <limits>
 #include <string_view>
 
+#include "tools/bookc/cp1252.h"
+
 namespace bookc {
 namespace {
 
@@ -348,7 +350,8 @@ int CommandParser::Number(const std::string& what, bool required) {
 void CommandParser::ExpectEnd() {
   const std::string rest = cursor_.Rest();
   if (rest.find_first_not_of(' ') != std::string::npos) {
-    Problem(Severity::Warning, "unexpected '" + rest + "' at the end of the command is ignored");
+    Problem(Severity::Warning,
+            "unexpected '" + Windows1252ToUtf8(rest) + "' at the end of the command is ignored");
   }
 }
 
@@ -572,7 +575,7 @@ class ConditionChecker {
   }
   std::string Unexpected(const std::string& expected) {
     const std::string found =
-        pos_ < text_.size() ? "'" + std::string(1, text_[pos_]) + "'" : "the end";
+        pos_ < text_.size() ? "'" + Windows1252ToUtf8(text_.substr(pos_, 1)) + "'" : "the end";
     return "expected " + expected + " at column " + std::to_string(pos_ + 1) + " but found " +
            found;
   }

@@ -123,3 +123,28 @@ TEST(PackText, LastWordMayStartJustBelowTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A book the checker refuses still gives tables a reader can index by state: the lists
+// are padded to `count` entries.
+TEST(CompiledBook, StateListsHoldCountEntries) {
+  bookc::BookSource book;
+  bookc::VariableSource names;
+  names.count = 3;
+  names.stateNames = {"a", "b"};
+  bookc::VariableSource pictures;
+  pictures.kind = qm::PictureStates;
+  pictures.count = 2;
+  pictures.statePictures = {4};
+  book.variables = {names, pictures};
+  bookc::CompiledBook compiled;
+  std::vector<bookc::Diagnostic> diagnostics;
+  ASSERT_TRUE(compiled.Build(book, &diagnostics));
+  const qm::VariableDefinition& n = compiled.book().variables[0];
+  EXPECT_STREQ(n.stateNames[1], "b");
+  EXPECT_STREQ(n.stateNames[2], "");
+  EXPECT_EQ(compiled.book().variables[1].statePictures[1], 0);
+}
+
+}  // namespace

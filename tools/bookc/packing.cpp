@@ -1,5 +1,6 @@
 #include "tools/bookc/packing.h"
 
+#include <algorithm>
 #include <deque>
 #include <string_view>
 #include <unordered_map>
@@ -131,14 +132,19 @@ void CompiledBook::Storage::ConvertVariable(const VariableSource& v) {
   d.count = static_cast<int16_t>(v.count);
   d.minimum = static_cast<int16_t>(v.minimum);
   d.detailParagraph = static_cast<int16_t>(v.detailParagraph - 1);
-  if (v.kind == qm::NamedStates && !v.stateNames.empty()) {
+  // The lists always hold `count` entries, so that a reader (or the emitter) indexing by
+  // state stays inside them even in a book the checker would refuse.
+  const size_t entries = std::max<int>(d.count, 0);
+  if (v.kind == qm::NamedStates && entries > 0) {
     std::vector<const char*>& names = stateNames.emplace_back();
     for (const std::string& name : v.stateNames) names.push_back(Keep(name));
+    names.resize(std::max(entries, names.size()), Keep(""));
     d.stateNames = names.data();
   }
-  if (v.kind == qm::PictureStates && !v.statePictures.empty()) {
+  if (v.kind == qm::PictureStates && entries > 0) {
     std::vector<int16_t>& numbers = statePictures.emplace_back();
     for (long picture : v.statePictures) numbers.push_back(static_cast<int16_t>(picture));
+    numbers.resize(std::max(entries, numbers.size()), 0);
     d.statePictures = numbers.data();
   }
   variables.push_back(d);

@@ -122,10 +122,6 @@ TEST(PackText, LastWordMayStartJustBelowTheLimit) {
   EXPECT_FALSE(bookc::PackText(book, {1, 8}, &packed, &diagnostics));
 }
 
-}  // namespace
-
-namespace {
-
 // A book the checker refuses still gives tables a reader can index by state: the lists
 // are padded to `count` entries.
 TEST(CompiledBook, StateListsHoldCountEntries) {

@@ -22,12 +22,6 @@ constexpr const char* kSupportCodeP = "1.10";
 constexpr int kNumberTextSize = 32;
 
 // Toolbar pictures explained on the help page.
-constexpr uint16_t kHelpPicture = 1112;
-constexpr uint16_t kRestartPicture = 1107;
-constexpr uint16_t kInfoPicture = 1108;
-constexpr uint16_t kPrevPicture = 1110;
-constexpr uint16_t kNextPicture = 1111;
-constexpr uint16_t kReturnPicture = 1109;
 
 constexpr const char* kSoundBoxText = "Sound";
 constexpr int kSoundBoxWidthInChars = 14;
@@ -110,26 +104,26 @@ void Reader::BuildHelpPage() {
   AddText("at the bottom of the screen have the ");
   AddText("following actions. ");
   LineBreaks(*this, 2);
-  AddPictureById(kHelpPicture);
+  AddPictureById(toolbar::kHelpBitmap);
   AddText("Displays this screen");
   AddLineBreak();
-  AddPictureById(kRestartPicture);
+  AddPictureById(toolbar::kRestartBitmap);
   AddText("Goes to the RESTART screen. ");
   LineBreaks(*this, 2);
   AddText("The RESTART screen enables the ");
   AddText("reader to go back to an earlier ");
   AddText("screen. ");
   LineBreaks(*this, 2);
-  AddPictureById(kInfoPicture);
+  AddPictureById(toolbar::kInfoBitmap);
   AddText("Goes to the Information Screen.");
   LineBreaks(*this, 2);
-  AddPictureById(kPrevPicture);
+  AddPictureById(toolbar::kPrevBitmap);
   AddText("Goes to the previous Screen.");
   AddLineBreak();
-  AddPictureById(kNextPicture);
+  AddPictureById(toolbar::kNextBitmap);
   AddText("Goes to the next Screen.");
   AddLineBreak();
-  AddPictureById(kReturnPicture);
+  AddPictureById(toolbar::kReturnBitmap);
   AddText("Returns to the screen in the ");
   AddText("main section.");
   LineBreaks(*this, 2);

@@ -297,6 +297,21 @@ inline constexpr int kInfo = 2;
 inline constexpr int kReturn = 3;
 inline constexpr int kPrev = 4;
 inline constexpr int kNext = 5;
+
+// Bitmap resources: an enabled picture on grey, the disabled twins on white; all 40 x 22.
+inline constexpr uint16_t kHelpBitmap = 1112;
+inline constexpr uint16_t kRestartBitmap = 1107;
+inline constexpr uint16_t kInfoBitmap = 1108;
+inline constexpr uint16_t kReturnBitmap = 1109;
+inline constexpr uint16_t kPrevBitmap = 1110;
+inline constexpr uint16_t kNextBitmap = 1111;
+inline constexpr uint16_t kReturnOffBitmap = 1113;
+inline constexpr uint16_t kPrevOffBitmap = 1114;
+inline constexpr uint16_t kNextOffBitmap = 1115;
+inline constexpr uint16_t kFirstBitmap = 1107;
+inline constexpr uint16_t kLastBitmap = 1115;
+inline constexpr int kBitmapWidth = 40;
+inline constexpr int kBitmapHeight = 22;
 }  // namespace toolbar
 
 struct NavigationTarget {

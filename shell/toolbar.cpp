@@ -5,17 +5,6 @@ namespace qm {
 
 namespace {
 
-// Bitmap resources of the toolbar: an enabled picture on grey, its disabled twin on white.
-constexpr uint16_t kHelpBitmap = 1112;
-constexpr uint16_t kRestartBitmap = 1107;
-constexpr uint16_t kInfoBitmap = 1108;
-constexpr uint16_t kReturnBitmap = 1109;
-constexpr uint16_t kPrevBitmap = 1110;
-constexpr uint16_t kNextBitmap = 1111;
-constexpr uint16_t kReturnOffBitmap = 1113;
-constexpr uint16_t kPrevOffBitmap = 1114;
-constexpr uint16_t kNextOffBitmap = 1115;
-
 struct ToolbarButton {
   const char* text;  // not shown; it names the button
   int commandId;
@@ -25,12 +14,12 @@ struct ToolbarButton {
 
 // Indexed by toolbar position, left to right.
 constexpr ToolbarButton kButtons[toolbar::kButtonCount] = {
-    {"?", command::kHelp, kHelpBitmap, kHelpBitmap},
-    {"Rstrt", command::kRestart, kRestartBitmap, kRestartBitmap},
-    {"Info", command::kInformation, kInfoBitmap, kInfoBitmap},
-    {"Rtrn", command::kReturn, kReturnBitmap, kReturnOffBitmap},
-    {"Prev", command::kPrev, kPrevBitmap, kPrevOffBitmap},
-    {"Next", command::kNext, kNextBitmap, kNextOffBitmap},
+    {"?", command::kHelp, toolbar::kHelpBitmap, toolbar::kHelpBitmap},
+    {"Rstrt", command::kRestart, toolbar::kRestartBitmap, toolbar::kRestartBitmap},
+    {"Info", command::kInformation, toolbar::kInfoBitmap, toolbar::kInfoBitmap},
+    {"Rtrn", command::kReturn, toolbar::kReturnBitmap, toolbar::kReturnOffBitmap},
+    {"Prev", command::kPrev, toolbar::kPrevBitmap, toolbar::kPrevOffBitmap},
+    {"Next", command::kNext, toolbar::kNextBitmap, toolbar::kNextOffBitmap},
 };
 
 void SetButtonState(Platform& platform, int position, bool enabled) {

@@ -13,10 +13,8 @@ namespace qm {
 
 namespace {
 
-// The toolbar's bitmaps (the help page shows them too): 40 x 22 pixels each.
-constexpr uint16_t kFirstToolbarBitmap = 1107;
-constexpr uint16_t kLastToolbarBitmap = 1115;
-constexpr Size kToolbarBitmapSize{40, 22};
+// The toolbar's bitmaps (the help page shows them too).
+constexpr Size kToolbarBitmapSize{toolbar::kBitmapWidth, toolbar::kBitmapHeight};
 constexpr const char* kStopEntry = "-";
 
 // Sessions alive in this process: a second reader over the same directory finds the first
@@ -48,7 +46,7 @@ Session::Session(const Book& book, std::string directory) : directory_(std::move
   for (const PictureEntry& picture : book.pictures) {
     platform_.bitmaps[picture.resourceId] = Size{picture.width, picture.height};
   }
-  for (uint16_t id = kFirstToolbarBitmap; id <= kLastToolbarBitmap; ++id) {
+  for (uint16_t id = toolbar::kFirstBitmap; id <= toolbar::kLastBitmap; ++id) {
     platform_.bitmaps[id] = kToolbarBitmapSize;
   }
   platform_.duringModal = [this](const HeadlessOp& op) { OnMessageBox(op); };

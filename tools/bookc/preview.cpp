@@ -10,10 +10,6 @@ namespace bookc {
 
 namespace {
 
-constexpr uint16_t kFirstToolbarBitmap = 1107;
-constexpr uint16_t kLastToolbarBitmap = 1115;
-constexpr int kToolbarBitmapWidth = 40;
-constexpr int kToolbarBitmapHeight = 22;
 
 bool ParseInt(const char* text, int* value) {
   if (text == nullptr || *text == '\0') return false;
@@ -190,8 +186,8 @@ bool Preview::Load(std::string* error) {
   for (const qm::PictureEntry& picture : compiled_.book().pictures) {
     platform_.bitmaps[picture.resourceId] = qm::Size{picture.width, picture.height};
   }
-  for (uint16_t id = kFirstToolbarBitmap; id <= kLastToolbarBitmap; ++id) {
-    platform_.bitmaps[id] = qm::Size{kToolbarBitmapWidth, kToolbarBitmapHeight};
+  for (uint16_t id = qm::toolbar::kFirstBitmap; id <= qm::toolbar::kLastBitmap; ++id) {
+    platform_.bitmaps[id] = qm::Size{qm::toolbar::kBitmapWidth, qm::toolbar::kBitmapHeight};
   }
   reader_ = std::make_unique<qm::Reader>(compiled_.book(), platform_);
   qm::Reader& r = *reader_;

@@ -390,25 +390,26 @@ int Reader::FitWords(char* scratch, const char* text, int32_t* lineHeight, int32
   int i = 0;
   bool overflow = false;
   // Measure at every space; the scan stops at the first space that no longer fits, at the
-  // end of the text, or when the scratch buffer is full.
-  for (; i < kScanLimit && text[i] != '\0'; ++i) {
-    scratch[i] = text[i];
-    if (text[i] != ' ') continue;
-    const Size extent = platform_.MeasureText(font, scratch, i + 1);
+  // end of the text, or at the size of the scratch buffer. Only the piece taken is copied.
+  while (i < kScanLimit && text[i] != '\0') {
+    while (i < kScanLimit && text[i] != ' ' && text[i] != '\0') ++i;
+    if (i >= kScanLimit || text[i] == '\0') break;
+    const Size extent = platform_.MeasureText(font, text, i + 1);
     if (extent.cx >= *width) {
       overflow = true;
       break;
     }
-    taken = i + 1;
+    taken = ++i;
     takenExtent = extent;
   }
   if (!overflow && text[i] == '\0' && taken < i) {
-    const Size extent = platform_.MeasureText(font, scratch, i);  // the whole rest
+    const Size extent = platform_.MeasureText(font, text, i);  // the whole rest
     if (extent.cx < *width) {
       taken = i;
       takenExtent = extent;
     }
   }
+  std::memcpy(scratch, text, static_cast<size_t>(taken));
   scratch[taken] = '\0';
   if (taken > 0) {
     *lineHeight = std::max(*lineHeight, takenExtent.cy);

@@ -188,10 +188,10 @@ void Win32Platform::OnDrawItemMessage(const DRAWITEMSTRUCT& item) {
   HDC outerDc = drawDc_;
   drawDc_ = item.hDC;
   drawingItem_ = true;
-  drewBitmap_ = false;
+  drewText_ = false;
   HGDIOBJ originalFont = GetCurrentObject(item.hDC, OBJ_FONT);
 
-  // Text is drawn inside the frame, as in the client area of a bordered window; a picture
+  // Text is drawn inside a frame, as in the client area of a bordered window; a picture
   // (DrawBitmap) covers the whole button and gets no frame.
   POINT origin;
   SetViewportOrgEx(item.hDC, kPageButtonBorder, kPageButtonBorder, &origin);
@@ -199,7 +199,7 @@ void Win32Platform::OnDrawItemMessage(const DRAWITEMSTRUCT& item) {
                    item.rcItem.bottom - item.rcItem.top - 2 * kPageButtonBorder};
   reader_->OnDrawItem(static_cast<int>(item.CtlID), inner);
   SetViewportOrgEx(item.hDC, origin.x, origin.y, nullptr);
-  if (!drewBitmap_) {
+  if (drewText_) {
     FrameRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_WINDOWFRAME));
   }
 
@@ -428,6 +428,7 @@ void Win32Platform::DrawPageText(PageFont font, const char* text, int length, co
   if (HFONT page = FontOf(font)) SelectObject(drawDc_, page);
   RECT target = ToRect(rect);
   DrawTextA(drawDc_, text, length, &target, flags);
+  drewText_ = drawingItem_;
 }
 
 void Win32Platform::InvertRect(const Rect& rect) {
@@ -456,7 +457,6 @@ void Win32Platform::DrawBitmap(uint16_t resourceId, int x, int y) {
   POINT origin{0, 0};
   const bool onButton = drawingItem_;
   if (onButton) SetViewportOrgEx(drawDc_, 0, 0, &origin);
-  drewBitmap_ = true;
   HDC memory = CreateCompatibleDC(nullptr);
   HGDIOBJ previous = SelectObject(memory, bitmap);
   BitBlt(drawDc_, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);

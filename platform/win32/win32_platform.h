@@ -133,7 +133,7 @@ class Win32Platform final : public Platform {
   HDC drawDc_ = nullptr;  // where the drawing calls go: the paint or the button being drawn
   int paintDepth_ = 0;
   bool repaintDeferred_ = false;
-  bool drewBitmap_ = false;  // a DrawBitmap happened during the current OnDrawItem
+  bool drewText_ = false;  // the core drew text on the button being drawn (a text button)
   bool sawSize_ = false;
   bool deadControls_ = false;  // some control is dead and waits for DestroyDeadControls
   bool drawingItem_ = false;   // OnDrawItemMessage is running

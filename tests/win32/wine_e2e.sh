@@ -438,6 +438,12 @@ scenario_quenmoor() {
     { bad "quenmoor.exe: Next leads to paragraph 2"; return 1; }
   ok "quenmoor.exe: Next leads to paragraph 2"
   settle "$log"
+  # The choices stand at the end of the page: scroll there first.
+  mark=$(lines "$log")
+  xdotool key End
+  wait_line "$log" "$mark" '^scroll .* pos=[1-9]' $WAIT_STEP >/dev/null ||
+    bad "quenmoor.exe: End scrolls paragraph 2"
+  settle "$log"
   mark=$(lines "$log")
   if xy=$(control_centre "$log" "$n" 'kind=page'); then
     click_at $xy
@@ -445,6 +451,8 @@ scenario_quenmoor() {
       ok "quenmoor.exe: a choice on paragraph 2 leads to paragraph $(field "$(line "$log" "$n")" paragraph)" ||
       bad "quenmoor.exe: a choice on paragraph 2"
     settle "$log"
+  else
+    bad "quenmoor.exe: a page button on paragraph 2" "none shown"
   fi
   # Close from the system menu: Alt+Space, Close.
   xdotool key alt+space

@@ -142,7 +142,7 @@ void ReaderTest::openingPagesAdvanceOnTheTimer() {
   QCOMPARE(h.platform().timerInterval(), kOpeningTimerMs);
   QVERIFY(!ToolbarEnabled(h, toolbar::kReturn));
   QVERIFY(!ToolbarEnabled(h, toolbar::kNext));
-  QCOMPARE(h.platform().toolbarBitmap(toolbar::kNext), uint16_t{1115});
+  QCOMPARE(h.platform().toolbarBitmap(toolbar::kNext), toolbar::kNextOffBitmap);
   QString difference = CompareWithBaseline(h.Grab(), QStringLiteral("opening-1-presents"));
   QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
@@ -159,8 +159,8 @@ void ReaderTest::openingPagesAdvanceOnTheTimer() {
   QVERIFY(ToolbarEnabled(h, toolbar::kNext));
   QVERIFY(ToolbarEnabled(h, toolbar::kPrev));
   QVERIFY(!ToolbarEnabled(h, toolbar::kReturn));
-  QCOMPARE(h.platform().toolbarBitmap(toolbar::kNext), uint16_t{1111});
-  QCOMPARE(h.platform().toolbarBitmap(toolbar::kReturn), uint16_t{1113});
+  QCOMPARE(h.platform().toolbarBitmap(toolbar::kNext), toolbar::kNextBitmap);
+  QCOMPARE(h.platform().toolbarBitmap(toolbar::kReturn), toolbar::kReturnOffBitmap);
   auto* instructions = qobject_cast<QPushButton*>(h.Control(command::kHelp));
   QVERIFY(instructions && instructions->isVisible());
   QCOMPARE(instructions->text(), QStringLiteral("INSTRUCTIONS"));
@@ -269,7 +269,7 @@ void ReaderTest::informationPageAndReturn() {
   h->ClickToolbar(toolbar::kInfo);
   QVERIFY(h->reader().nav.InfoPageActive);
   QVERIFY(ToolbarEnabled(*h, toolbar::kReturn));
-  QCOMPARE(h->platform().toolbarBitmap(toolbar::kReturn), uint16_t{1109});
+  QCOMPARE(h->platform().toolbarBitmap(toolbar::kReturn), toolbar::kReturnBitmap);
   // "You are : " with the character's button, then the lantern among the items.
   QCOMPARE(QString::fromLatin1(h->reader().controls.buttons[0].text), QStringLiteral("Sailor"));
   QCOMPARE(QString::fromLatin1(h->reader().controls.buttons[1].text), QStringLiteral("Lantern"));

@@ -1,6 +1,7 @@
 // The resources compiled into the Qt reader: every bitmap and sound the asset build makes,
 // the icon, and the two embedded font faces (whose absence would silently change the font).
 #include "platform/qt/resources.h"
+#include "shell/reader.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -11,9 +12,7 @@ namespace qm::qt::test {
 
 namespace {
 
-constexpr int kToolbarFirstId = 1107;
-constexpr int kToolbarLastId = 1115;
-const QSize kToolbarPictureSize(40, 22);
+const QSize kToolbarPictureSize(toolbar::kBitmapWidth, toolbar::kBitmapHeight);
 constexpr int kWaveHeaderSize = 12;
 
 QStringList ListFromDefinition(const char* list) {
@@ -47,7 +46,7 @@ void ResourcesTest::everyBitmapLoads() {
 
 void ResourcesTest::toolbarPicturesHaveTheirSize() {
   BitmapCache cache;
-  for (int id = kToolbarFirstId; id <= kToolbarLastId; ++id) {
+  for (int id = toolbar::kFirstBitmap; id <= toolbar::kLastBitmap; ++id) {
     const QImage* image = cache.Find(static_cast<uint16_t>(id));
     QVERIFY2(image, qPrintable(QString::number(id)));
     QCOMPARE(image->size(), kToolbarPictureSize);

@@ -1,5 +1,6 @@
 // Page controls on the page: their placement by the layout, visibility above the toolbar,
 // focus, the extra repaint after a move; the drawing of page buttons and the edit box keys.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,6 +126,21 @@ TEST_F(ControlsTest, APaintChangesNoPageTablesAndRepeatsItself) {
   EXPECT_EQ(std::memcmp(&display, &reader->display, sizeof display), 0);
   EXPECT_EQ(std::memcmp(&script, &reader->script, sizeof script), 0);
   EXPECT_EQ(std::memcmp(&book, &reader->bookState, sizeof book), 0);
+}
+
+TEST_F(ControlsTest, ControlsFarBelowTheTopAreMovedOnce) {
+  // The records keep y in 16 bits; a page taller than that must still settle.
+  Prepare();
+  constexpr uint16_t kTallPicture = kTestPictureBase + 5;
+  platform.bitmaps[kTallPicture] = Size{10, 20000};
+  reader->AddPicture(5, 0);
+  reader->AddPicture(5, 0);
+  reader->CreateTextButton("Go");
+  std::vector<std::string> drawn = Paint();
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "repaint"), 1);
+  EXPECT_EQ(platform.Control(reader->controls.buttonHandles[0])->rect.top, 40000);
+  drawn = Paint();
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "repaint"), 0);
 }
 
 TEST_F(ControlsTest, PageButtonsDrawTheirTextOrBitmapTheSameInEveryState) {

@@ -296,6 +296,15 @@ TEST_F(PaintCasesTest, LimitsThatTheLayoutKeeps) {
   });
 }
 
+TEST_F(LayoutTest, MetricsComeFromTheWindowsDefaultFont) {
+  Prepare();
+  platform.defaultFont = FontMetrics{18, 8};
+  reader->MeasureFontMetrics();
+  EXPECT_EQ(reader->layout.fontLineHeight, 18);
+  EXPECT_EQ(reader->layout.averageCharWidth, 8);
+  EXPECT_EQ(reader->layout.tabWidth, 16);
+}
+
 TEST_F(LayoutTest, PiecesBeyondTheLineTextPoolAreDrawnFromTheDisplayList) {
   Prepare();
   platform.charWidth = 1;  // three 100-character pieces fit on one line, 303 bytes with ends

@@ -374,7 +374,7 @@ scenario_first_run() {
     bad "the progress file is hidden" "attrib: $attributes"
 }
 
-# ---- scenario 2: the second run resumes, and closes from a side page with Menu > Exit --------
+# ---- scenario 2: the second run resumes, answers No, turns the sound off, closes on a side page
 
 scenario_resume() {
   local dir=$work/run1 log=$work/run1/resume.log n mark code
@@ -385,6 +385,39 @@ scenario_resume() {
     ok "the next start resumes at paragraph 11 without the opening pages" ||
     bad "resume" "$(line "$log" "$n")"
   settle "$log"
+
+  # Menu > Start at the Beginning, answered No: nothing changes.
+  mark=$(lines "$log")
+  xdotool key alt+m
+  sleep 0.5
+  xdotool key b
+  wait_line "$log" "$mark" '^question text="Do you really want to start again\?" caption="Beginning of Book"' \
+    $WAIT_STEP >/dev/null && ok "Menu > Start at the Beginning asks first" ||
+    bad "Menu > Start at the Beginning asks first"
+  sleep 0.5
+  xdotool key n
+  sleep 1
+  awk -v a="$mark" 'NR > a' "$log" | grep -q 'rebuild=1' && bad "answering No rebuilt the page" ||
+    ok "answering No leaves the page as it is"
+
+  # Menu > Sounds: untick the Sound check box and press Ok; the option is saved at the end.
+  mark=$(lines "$log")
+  xdotool key alt+m
+  sleep 0.5
+  xdotool key s
+  n=$(wait_line "$log" "$mark" 'rebuild=1 paragraph=11 special=7 ' $WAIT_STEP) ||
+    { bad "Menu > Sounds opens the sound page"; return 1; }
+  settle "$log"
+  xy=$(control_centre "$log" "$n" 'kind=check') || { bad "the Sound check box is shown"; return 1; }
+  click_at $xy
+  sleep 0.3
+  mark=$(lines "$log")
+  xy=$(control_centre "$log" "$n" 'kind=command') || { bad "the Ok button is shown"; return 1; }
+  click_at $xy
+  wait_line "$log" "$mark" 'rebuild=1 paragraph=11 special=0 story=1' $WAIT_STEP >/dev/null &&
+    ok "Ok on the sound page goes back to the story" || bad "Ok on the sound page"
+  settle "$log"
+
   xy=$(toolbar_centre "$log" 501) || { bad "toolbar Info position reported"; return 1; }
   mark=$(lines "$log")
   click_at $xy
@@ -396,7 +429,8 @@ scenario_resume() {
   xdotool key e
   code=$(wait_exit "$dir" resume $WAIT_STEP) || code=none
   [ "$code" = 0 ] && ok "Menu > Exit ends the reader with exit code 0" || bad "Menu > Exit" "$code"
-  expect_progress "$dir/VRL0quenmoor.dat" 11 1 "1:0:1 2:9:0 4:1:0" "0:1" "closed on a side page"
+  # Coins 9 and 12: paragraph 11 was built again on resuming and after Ok on the sound page.
+  expect_progress "$dir/VRL0quenmoor.dat" 11 0 "1:0:1 2:12:0 4:1:0" "0:1" "closed on a side page"
 }
 
 # ---- scenario 3: the session ends (logoff) while the reader runs -------------------------------

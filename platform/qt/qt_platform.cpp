@@ -25,9 +25,7 @@ constexpr int kWindowFontPixels = 11;  // the window's own font: 15 px high, 7 p
 constexpr int kPageFontCount = 2;
 constexpr int kMetricsProbePixels = 100;
 constexpr const char* kDefaultCaption = "Error";
-const QColor kPageColour = Qt::white;
-const QColor kButtonFace(212, 208, 200);
-const QColor kInkColour = Qt::black;
+constexpr int kDefaultPixelsPerInch = 96;
 
 // Started before main runs, so the first-paint time includes the program's own start-up.
 const QElapsedTimer& ProcessClock() {
@@ -191,7 +189,7 @@ void QtPlatform::PrepareLevel(PaintLevel& level) {
     level.image = QImage(pixels, QImage::Format_RGB32);
     level.image.setDevicePixelRatio(ratio);
   }
-  level.image.fill(kPageColour);
+  level.image.fill(PageColour());
   level.drew = false;
   level.deeperShown = false;
 }
@@ -266,7 +264,7 @@ const QFontMetrics& QtPlatform::MetricsOf(PageFont font) const {
 
 int QtPlatform::PixelsPerInchY() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+  return screen ? qRound(screen->logicalDotsPerInchY()) : kDefaultPixelsPerInch;
 }
 
 FontMetrics QtPlatform::DefaultFontMetrics() {
@@ -298,7 +296,7 @@ void QtPlatform::DrawPageText(PageFont font, const char* text, int length, const
   if (!painter || length <= 0 || rect.width() <= 0 || rect.height() <= 0) return;
   FromCp1252(text, length, &textScratch_);
   painter->setFont(FontOf(font));
-  painter->setPen(kInkColour);
+  painter->setPen(InkColour());
   painter->drawText(ToQRect(rect), TextFlags(flags), textScratch_);
 }
 
@@ -428,7 +426,7 @@ void QtPlatform::PaintPageButton(ControlHandle control, QWidget* button) {
   if (!c || !reader_) return;
   const bool bordered = static_cast<PageButton*>(button)->bordered();
   QPainter painter(button);
-  painter.fillRect(button->rect(), kButtonFace);
+  painter.fillRect(button->rect(), ButtonFaceColour());
   // The border is the frame of the button; the core draws inside it, in its own coordinates.
   const QRect inside = bordered ? button->rect().adjusted(1, 1, -1, -1) : button->rect();
   painter.save();
@@ -440,7 +438,7 @@ void QtPlatform::PaintPageButton(ControlHandle control, QWidget* button) {
   buttonPainter_ = outer;
   painter.restore();
   if (bordered) {
-    painter.setPen(kInkColour);
+    painter.setPen(InkColour());
     painter.drawRect(button->rect().adjusted(0, 0, -1, -1));
   }
 }

@@ -35,9 +35,6 @@ constexpr MenuItem kMenuItems[] = {
 
 constexpr int kWheelNotch = 120;   // angle delta of one wheel step
 constexpr int kLinesPerNotch = 3;  // the usual desktop setting
-const QColor kPageColour = Qt::white;
-const QColor kButtonFace(212, 208, 200);  // the face of the platform's buttons
-const QColor kBorderColour = Qt::black;
 
 int WheelLines(QWheelEvent* event, int* remainder) {
   *remainder += event->angleDelta().y();
@@ -83,7 +80,7 @@ ClientArea::ClientArea(WindowEvents* events, QWidget* parent) : QWidget(parent),
 void ClientArea::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   if (image_.isNull()) {
-    painter.fillRect(event->rect(), kPageColour);
+    painter.fillRect(event->rect(), PageColour());
   } else {
     painter.drawImage(event->rect(), image_, event->rect());
   }
@@ -256,7 +253,7 @@ ReaderWindow::ReaderWindow(WindowEvents* events)
   menuBar_->setNativeMenuBar(false);  // the menu takes its row in the window on every desktop
   BuildMenu();
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, kButtonFace);
+  palette.setColor(QPalette::Window, ButtonFaceColour());
   setPalette(palette);
 }
 

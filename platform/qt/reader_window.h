@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,11 @@
 class QMenuBar;
 
 namespace qm::qt {
+
+// The colours the platform itself paints with.
+inline QColor PageColour() { return Qt::white; }
+inline QColor ButtonFaceColour() { return QColor(212, 208, 200); }
+inline QColor InkColour() { return Qt::black; }
 
 // What the widgets report.
 class WindowEvents {

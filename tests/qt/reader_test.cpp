@@ -213,7 +213,7 @@ void ReaderTest::pageButtonChoiceRebuildsFromItsOwnClick() {
   QVERIFY(!clicked);  // destroyed once the click was over
   auto* box = qobject_cast<QLineEdit*>(h->Control(kFirstEditBox));
   QVERIFY(box && box->isVisible());
-  QVERIFY(box->hasFocus());
+  QCOMPARE(box->window()->focusWidget(), box);  // typing goes to the box
   QCOMPARE(box->maxLength(), 6);  // the longest accepted answer, "anchor"
   const QString difference = CompareWithBaseline(h->Grab(), QStringLiteral("door-edit-box"));
   QVERIFY2(difference.isEmpty(), qPrintable(difference));

@@ -73,6 +73,7 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     : options_(std::move(options)), sound_(std::make_unique<SoundPlayer>()) {
   pageFamily_ = PageFontFamily();
   for (int i = 0; i < kPageFontCount; ++i) pageFonts_[i] = QFont(pageFamily_);
+  timer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 100 ms late at 2000 ms
   QObject::connect(&timer_, &QTimer::timeout, [this] { TimerElapsed(); });
 }
 

@@ -228,23 +228,24 @@ void Win32Platform::OnCommandMessage(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK Win32Platform::EditBoxProc(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam) {
+  // The edit control's own procedure, kept in its user data when it was subclassed.
+  const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_USERDATA));
   auto* self =
       reinterpret_cast<Win32Platform*>(GetWindowLongPtrA(GetParent(window), GWLP_USERDATA));
-  return self->HandleEditMessage(window, message, wParam, lParam);
+  if (self && self->HandleEditKey(window, message, wParam)) return 0;
+  return CallWindowProcA(previous, window, message, wParam, lParam);
 }
 
-LRESULT Win32Platform::HandleEditMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_USERDATA));
+bool Win32Platform::HandleEditKey(HWND window, UINT message, WPARAM wParam) {
   if (message == WM_KEYDOWN) {
     const ControlSlot* slot = LiveSlotOf(window);
     // When the core takes the key (submit, scroll), the submit may have rebuilt the page:
     // nothing of this edit box is touched afterwards.
-    if (slot && reader_->OnEditKey(slot->commandId, static_cast<int>(wParam))) return 0;
+    return slot && reader_->OnEditKey(slot->commandId, static_cast<int>(wParam));
   }
   // The characters of Return and Tab follow key-downs that the core took; the edit control
   // would only beep at them.
-  if (message == WM_CHAR && (wParam == '\r' || wParam == '\t')) return 0;
-  return CallWindowProcA(previous, window, message, wParam, lParam);
+  return message == WM_CHAR && (wParam == '\r' || wParam == '\t');
 }
 
 // ---- message boxes -------------------------------------------------------------------------

@@ -101,7 +101,8 @@ class Win32Platform final : public Platform {
   static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK EditBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleEditMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // True when the core took the edit box's message and the edit control must not see it.
+  bool HandleEditKey(HWND window, UINT message, WPARAM wParam);
   void OnPaintMessage(HWND window);
   void OnDrawItemMessage(const DRAWITEMSTRUCT& item);
   void OnCommandMessage(WPARAM wParam, LPARAM lParam);

@@ -534,21 +534,29 @@ scenario_interop() {
 # ---- measurements: exe size and whole-process start to first paint --------------------------
 
 measure() {
-  local runs=${QM_MEASURE_RUNS:-5} i dir log n t times=()
+  local runs=${QM_MEASURE_RUNS:-5} i dir log n t s times=() inside=()
   info "quenmoor.exe: $(stat -c %s "$book_exe") bytes"
   for i in $(seq "$runs"); do
     dir=$work/measure$i log=$work/measure$i/reader.log
     start_reader "$book_exe" "$dir" reader
     n=$(wait_line "$log" 0 '^paint seq=1 ' $WAIT_START) || continue
     t=$(field "$(line "$log" "$n")" epoch_ms)
+    s=$(sed -n 's/^start epoch_ms=//p' "$log")
     times+=($((t - started_ms)))
+    inside+=($((t - s)))
     xdotool key alt+F4
     wait_exit "$dir" reader $WAIT_STEP >/dev/null || wineserver -k
   done
   [ ${#times[@]} -gt 0 ] || return 0
+  info "start to first paint under Wine, whole process (ms): $(summary "${times[@]}")"
+  info "start to first paint, from WinMain (ms): $(summary "${inside[@]}")"
+}
+
+# summary N...: the numbers sorted, and their median.
+summary() {
   local sorted
-  sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
-  info "start to first paint under Wine (ms, $runs runs): $sorted; median $(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')"
+  sorted=$(printf '%s\n' "$@" | sort -n)
+  echo "$(tr '\n' ' ' <<<"$sorted"); median $(awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }' <<<"$sorted")"
 }
 
 scenario_first_run || wineserver -k

@@ -13,5 +13,6 @@ int RunVarsCommand(int argc, char** argv);     // vars BOOKDIR
 int RunRenderCommand(int argc, char** argv);   // render BOOKDIR --paragraph N [options]
 int RunGraphCommand(int argc, char** argv);    // graph BOOKDIR [--report]
 int RunLayoutCommand(int argc, char** argv);   // layout BOOKDIR --paragraph N [options]
+int RunPlayCommand(int argc, char** argv);     // play BOOKDIR --random N --seed S [--steps M]
 
 }  // namespace bookc

@@ -24,6 +24,8 @@ constexpr Subcommand kSubcommands[] = {
      "render BOOKDIR --paragraph N [options]  a page built by the reader core, as JSON lines"},
     {"layout", bookc::RunLayoutCommand,
      "layout BOOKDIR --paragraph N [options]  the complete paint of a page, as JSON lines"},
+    {"play", bookc::RunPlayCommand,
+     "play BOOKDIR --random N --seed S [--steps M]  random playthroughs with the reader core"},
 };
 
 constexpr int kUsageStatus = 2;

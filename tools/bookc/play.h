@@ -1,0 +1,84 @@
+// Random playthroughs of a book with the real reader core: each run starts a fresh reader on
+// the headless platform at paragraph 2 and clicks, types and uses the menu at random until an
+// ending, a page it keeps coming back to, or its step limit. The runs are deterministic for
+// a seed. `bookc play` prints the report; tests read it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "tools/bookc/book_source.h"
+
+namespace bookc {
+
+inline constexpr int kDefaultPlaySteps = 500;
+// A run that shows one paragraph this many times is taken to be going round in circles.
+inline constexpr int kDefaultLoopLimit = 40;
+
+struct PlayOptions {
+  int runs = 1;
+  uint64_t seed = 0;
+  int maxSteps = kDefaultPlaySteps;
+  int loopLimit = kDefaultLoopLimit;
+  int jobs = 0;  // threads; 0: one per processor. The report does not depend on it.
+};
+
+// One page of a run and what was done on it ("" for the page the run stopped on).
+struct PlayStep {
+  int paragraph = 0;
+  bool story = true;   // shown in story mode
+  std::string action;  // UTF-8: a caption in brackets, a typed answer, Next, Return, ...
+};
+using PlayPath = std::vector<PlayStep>;
+
+// Something found on a paragraph, with how often and the shortest run that led there.
+struct PlayFinding {
+  std::string text;  // the error box's text (UTF-8); "" for a dead end or a loop
+  int paragraph = 0;
+  int count = 0;
+  PlayPath path;
+};
+
+// How a run ended.
+enum class PlayStop { Ending, DeadEnd, Loop, StepLimit, Closed };
+
+struct PlayReport {
+  PlayOptions options;
+  std::vector<int> visits;              // index n: runs that showed paragraph n at least once
+  std::vector<PlayFinding> errorBoxes;  // one per distinct text and paragraph
+  std::vector<PlayFinding> deadEnds;    // story pages without a way forward, not endings
+  std::vector<PlayFinding> loops;       // where runs hit the loop limit
+  std::map<int, int> endings;           // marked ending paragraph -> runs that reached it
+  std::map<PlayStop, int> stops;        // runs by how they ended
+  // Story pages whose page controls, each time one was chosen, led back to the same page.
+  std::vector<int> selfLoopPages;
+  PlayPath longest;  // the longest run that reached a marked ending
+  int totalSteps = 0;
+  std::string error;  // why the runs could not be made at all
+
+  bool Failed() const { return !error.empty() || !errorBoxes.empty() || !deadEnds.empty(); }
+};
+
+// Runs options.runs playthroughs of `book`, whose sources are `source` (for the endings and
+// headings). progress, when set, is called now and then on the calling thread with the
+// number of runs done.
+PlayReport PlayBook(const BookSource& source, const qm::Book& book, const PlayOptions& options,
+                    const std::function<void(int done)>& progress = {});
+
+// The report as text: coverage, never-reached pages, endings, error boxes, dead ends,
+// self-loop pages and the longest path.
+std::string FormatPlayReport(const BookSource& source, const PlayReport& report);
+
+// The page's heading (the visible text between <H> and <J>) in UTF-8; "" without text.
+std::string ParagraphHeading(const ParagraphSource& paragraph);
+
+// "2 [Go north] > 41 (typed 'red') > (6) Return > 41": side pages' numbers in parentheses.
+// Only the last lastSteps pages are shown, after a note of how many came before.
+std::string FormatPath(const PlayPath& path, size_t lastSteps = SIZE_MAX);
+
+}  // namespace bookc

@@ -2,6 +2,7 @@
 // origin, wraps text at spaces, collects the pieces of a line on the pending line so the line
 // can be aligned as a whole, draws headings and pictures, and places the page controls.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "shell/reader.h"
@@ -38,9 +39,10 @@ int16_t ToInt16(int32_t value) {
 // The length of a display item's text, or -1 when it does not lie, terminated, inside the
 // page's text pool.
 int ItemTextLength(const DisplayState& display, const char* text) {
-  const char* pool = display.TextPool;
-  if (text == nullptr || text < pool || text >= pool + kTextPoolSize) return -1;
-  const size_t room = static_cast<size_t>(pool + kTextPoolSize - text);
+  const auto pool = reinterpret_cast<uintptr_t>(display.TextPool);
+  const auto at = reinterpret_cast<uintptr_t>(text);
+  if (text == nullptr || at < pool || at >= pool + kTextPoolSize) return -1;
+  const size_t room = pool + kTextPoolSize - at;
   const size_t length = strnlen(text, room);
   return length < room ? static_cast<int>(length) : -1;
 }

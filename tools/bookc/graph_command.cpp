@@ -3,6 +3,8 @@
 // are never set or never tested.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "tools/bookc/command_support.h"
 #include "tools/bookc/commands.h"
 #include "tools/bookc/cp1252.h"
+#include "tools/bookc/play.h"
 
 namespace bookc {
 
@@ -21,23 +24,22 @@ constexpr int kReaderOpened[] = {qm::kFirstStoryParagraph,  qm::kRestartPointsPa
                                  qm::kObjectiveParagraph,   qm::kCreditsParagraph,
                                  qm::kInformationParagraph, qm::kHintsParagraph};
 
+// A DOT string literal; a line break becomes DOT's \n escape (a centred line).
 std::string DotString(const std::string& utf8) {
   std::string out = "\"";
   for (char c : utf8) {
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
   return out + "\"";
 }
 
-// The page's heading: the visible text between <H> and <J>, in UTF-8.
-std::string Heading(const ParagraphAnalysis& analysis) {
-  std::string heading;
-  for (const MarkupElement& e : analysis.markup.elements) {
-    if (e.kind == MarkupElement::Kind::Text && e.inTitle) heading += e.text;
-  }
-  while (!heading.empty() && heading.back() == ' ') heading.pop_back();
-  return Windows1252ToUtf8(heading);
+std::string Heading(const BookSource& book, const ParagraphAnalysis& analysis) {
+  return ParagraphHeading(*book.Paragraph(analysis.paragraph));
 }
 
 std::string Caption(const CommandSite& site) {
@@ -50,41 +52,110 @@ std::string Caption(const CommandSite& site) {
     case ButtonSpec::Kind::Variable:
       return "%" + std::to_string(button.number);
     default:
+      break;
+  }
+  switch (site.command.letter) {
+    case 'n':
+      return "Next";
+    case 'p':
+      return "Prev";
+    case 'S':
+      return "answer";
+    default:
       return std::string(1, site.command.letter);
   }
 }
 
+// The label of the edge to target `index` of the command: an S answer's edge is labelled
+// with the answer, the edge taken when a roll or every answer fails says so.
+std::string EdgeLabel(const CommandSite& site, size_t index) {
+  const ParsedCommand& c = site.command;
+  const bool outcomes = c.letter == 'L' || c.letter == 'd' || c.letter == 'S';
+  if (!outcomes) return Caption(site);
+  if (index < c.outcomes.size()) {
+    if (c.letter == 'S') return "answer '" + Windows1252ToUtf8(c.outcomes[index].answer) + "'";
+    if (c.letter == 'd') {
+      return Caption(site) + " " + std::to_string(c.outcomes[index].share) + "%";
+    }
+    return Caption(site);
+  }
+  return c.letter == 'S' ? "any other answer" : Caption(site) + " (fails)";
+}
+
 void PrintDot(const BookSource& book, const std::vector<ParagraphAnalysis>& pages) {
   std::printf("digraph quenmoor {\n  node [shape=box, fontsize=10];\n");
+  std::set<int> withText;
   for (const ParagraphAnalysis& page : pages) {
     const ParagraphSource& source = *book.Paragraph(page.paragraph);
-    // DOT's \n escape puts the heading on a line of its own.
-    std::string label = DotString(std::to_string(page.paragraph) + "\n" + Heading(page));
-    const size_t lineBreak = label.find('\n');
-    label.replace(lineBreak, 1, "\\n");
+    withText.insert(page.paragraph);
+    const std::string label =
+        DotString(std::to_string(page.paragraph) + "\n" + Heading(book, page));
     std::printf("  p%d [label=%s%s];\n", page.paragraph, label.c_str(),
                 source.ending ? ", peripheries=2" : "");
   }
+  // Targets without text still get a node of their own, drawn as missing.
+  std::set<int> missing;
+  for (const ParagraphAnalysis& page : pages) {
+    for (const Target& target : page.targets) {
+      if (withText.count(target.paragraph) == 0) missing.insert(target.paragraph);
+    }
+  }
+  for (int n : missing) {
+    std::printf("  p%d [label=%s, style=dashed, color=red];\n", n,
+                DotString(std::to_string(n) + "\n(no text)").c_str());
+  }
   for (const ParagraphAnalysis& page : pages) {
     for (const CommandSite& site : page.commands) {
-      for (const Target& target : site.targets) {
+      for (size_t i = 0; i < site.targets.size(); ++i) {
+        const Target& target = site.targets[i];
         std::printf("  p%d -> p%d [label=%s%s];\n", page.paragraph, target.paragraph,
-                    DotString(Caption(site)).c_str(), target.conditional ? ", style=dashed" : "");
+                    DotString(EdgeLabel(site, i)).c_str(),
+                    target.conditional ? ", style=dashed" : "");
       }
     }
   }
   std::printf("}\n");
 }
 
+// The pages the reader opens without a reference: the fixed pages, and the variables'
+// detail pages when the information page is the reader's own (paragraph 6 without text).
+std::set<int> Roots(const BookSource& book) {
+  std::set<int> roots(std::begin(kReaderOpened), std::end(kReaderOpened));
+  const ParagraphSource* information = book.Paragraph(qm::kInformationParagraph);
+  if (information == nullptr || !information->HasText()) {
+    for (const VariableSource& v : book.variables)
+      roots.insert(static_cast<int>(v.detailParagraph));
+  }
+  return roots;
+}
+
+// Every page with text that the roots lead to, following every reference.
+std::set<int> Reachable(const std::vector<ParagraphAnalysis>& pages, const std::set<int>& roots) {
+  std::map<int, const ParagraphAnalysis*> byNumber;
+  for (const ParagraphAnalysis& page : pages) byNumber[page.paragraph] = &page;
+  std::set<int> reached;
+  std::vector<int> queue(roots.begin(), roots.end());
+  while (!queue.empty()) {
+    const int n = queue.back();
+    queue.pop_back();
+    const auto page = byNumber.find(n);
+    if (page == byNumber.end() || !reached.insert(n).second) continue;
+    for (const Target& target : page->second->targets) queue.push_back(target.paragraph);
+  }
+  return reached;
+}
+
 // Returns the number of references to pages without text (the report's errors).
 int PrintReport(const BookSource& book, const std::vector<ParagraphAnalysis>& pages) {
-  std::set<int> referenced(std::begin(kReaderOpened), std::end(kReaderOpened));
+  const std::set<int> roots = Roots(book);
+  // A page's references to itself do not count: they cannot bring a reader there.
+  std::set<int> referenced = roots;
   std::set<int> set;
   std::set<int> tested;
   int broken = 0;
   for (const ParagraphAnalysis& page : pages) {
     for (const Target& target : page.targets) {
-      referenced.insert(target.paragraph);
+      if (target.paragraph != page.paragraph) referenced.insert(target.paragraph);
       const ParagraphSource* to = book.Paragraph(target.paragraph);
       if (to == nullptr || !to->HasText()) {
         std::printf("%s:%d: paragraph %d leads to paragraph %d, which has no text\n",
@@ -97,15 +168,18 @@ int PrintReport(const BookSource& book, const std::vector<ParagraphAnalysis>& pa
     tested.insert(page.testsVariables.begin(), page.testsVariables.end());
     tested.insert(page.readsVariables.begin(), page.readsVariables.end());
   }
-  for (const VariableSource& v : book.variables) {
-    referenced.insert(static_cast<int>(v.detailParagraph));  // opened from the information page
-  }
-  int unreachable = 0;
+  const std::set<int> reached = Reachable(pages, roots);
+  int unreferenced = 0;
+  int cutOff = 0;
   for (const ParagraphAnalysis& page : pages) {
     if (referenced.count(page.paragraph) == 0) {
       std::printf("unreachable: paragraph %d (%s) has text but no reference leads to it\n",
-                  page.paragraph, Heading(page).c_str());
-      ++unreachable;
+                  page.paragraph, Heading(book, page).c_str());
+      ++unreferenced;
+    } else if (reached.count(page.paragraph) == 0) {
+      std::printf("unreachable: paragraph %d (%s) is led to only from unreachable pages\n",
+                  page.paragraph, Heading(book, page).c_str());
+      ++cutOff;
     }
   }
   int neverSet = 0;
@@ -122,9 +196,11 @@ int PrintReport(const BookSource& book, const std::vector<ParagraphAnalysis>& pa
                                       : "never tested");
     }
   }
-  std::printf("%zu pages with text, %d unreachable, %d references to pages without text, "
-              "%d variables never set, %d never tested\n",
-              pages.size(), unreachable, broken, neverSet, neverTested);
+  std::printf(
+      "%zu pages with text, %d unreachable (%d without a reference, %d only from "
+      "unreachable pages), %d references to pages without text, %d variables never "
+      "set, %d never tested\n",
+      pages.size(), unreferenced + cutOff, unreferenced, cutOff, broken, neverSet, neverTested);
   return broken;
 }
 

@@ -188,6 +188,7 @@ void Win32Platform::OnDrawItemMessage(const DRAWITEMSTRUCT& item) {
   HDC outerDc = drawDc_;
   drawDc_ = item.hDC;
   drawingItem_ = true;
+  drawItemWindow_ = item.hwndItem;
   drewText_ = false;
   HGDIOBJ originalFont = GetCurrentObject(item.hDC, OBJ_FONT);
 
@@ -461,6 +462,12 @@ void Win32Platform::DrawBitmap(uint16_t resourceId, int x, int y) {
   HDC memory = CreateCompatibleDC(nullptr);
   HGDIOBJ previous = SelectObject(memory, bitmap);
   BitBlt(drawDc_, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+  if (log_.enabled()) {
+    POINT corner{x, y};
+    ClientToScreen(onButton ? drawItemWindow_ : window_, &corner);
+    log_.Line("bitmap id=%u screen=%ld,%ld,%ld,%ld", resourceId, corner.x, corner.y,
+              corner.x + info.bmWidth, corner.y + info.bmHeight);
+  }
   SelectObject(memory, previous);
   DeleteDC(memory);
   DeleteObject(bitmap);

@@ -136,8 +136,9 @@ class Win32Platform final : public Platform {
   bool repaintDeferred_ = false;
   bool drewText_ = false;  // the core drew text on the button being drawn (a text button)
   bool sawSize_ = false;
-  bool deadControls_ = false;  // some control is dead and waits for DestroyDeadControls
-  bool drawingItem_ = false;   // OnDrawItemMessage is running
+  bool deadControls_ = false;      // some control is dead and waits for DestroyDeadControls
+  bool drawingItem_ = false;       // OnDrawItemMessage is running
+  HWND drawItemWindow_ = nullptr;  // the button it draws
   bool shutDown_ = false;
   int exitCode_ = 0;
   int paintCount_ = 0;

@@ -164,15 +164,34 @@ wait_exit() {
   return 1
 }
 
-# screenshot LOG NAME: the client area of the main window as reported (the caption is Wine's,
-# with the program icon), compared with the baseline NAME.png.
+# screenshot LOG AFTER NAME: the client area of the main window as reported (the caption is
+# Wine's, with the program icon), compared with the baseline NAME.png. The book's art is not
+# part of the comparison: every picture drawn since line AFTER must show exactly the pixels of
+# its BMP asset, and the pictures and the toolbar buttons are masked before the comparison.
 screenshot() {
-  local log=$1 name=$2 rect shot=$work/$2.png diff=$work/$2-diff.png pixels
-  rect=$(grep '^window screen=' "$log" | tail -1 | sed 's/.* client=\([^ ]*\).*/\1/')
-  local geometry
-  geometry=$(awk -F, '{ printf "%dx%d+%d+%d", $3 - $1, $4 - $2, $1, $2 }' <<<"$rect")
+  local log=$1 after=$2 name=$3 client shot=$work/$3.png diff=$work/$3-diff.png pixels
+  client=$(grep '^window screen=' "$log" | tail -1 | sed 's/.* client=\([^ ]*\).*/\1/')
+  local cx cy geometry
+  IFS=, read -r cx cy _ _ <<<"$client"
+  geometry=$(awk -F, '{ printf "%dx%d+%d+%d", $3 - $1, $4 - $2, $1, $2 }' <<<"$client")
   xwd -root -silent | "$convert" xwd:- -crop "$geometry" +repage "$shot" 2>/dev/null
   if [ ! -s "$shot" ]; then bad "screenshot $name" "no image"; return; fi
+
+  local masks=() id rect l t r b asset drawn
+  while read -r id rect; do
+    IFS=, read -r l t r b <<<"$rect"
+    l=$((l - cx)) t=$((t - cy)) r=$((r - cx)) b=$((b - cy))
+    masks+=(-draw "rectangle $l,$t,$((r - 1)),$((b - 1))")
+    [ "$id" = - ] && continue  # a toolbar button
+    asset=$build/assets/bitmaps/$id.bmp
+    drawn=$("$convert" "$shot" -crop "$((r - l))x$((b - t))+$l+$t" +repage png:- 2>/dev/null |
+            "$compare" -metric AE - "$asset" null: 2>&1)
+    [ "${drawn%% *}" = 0 ] && ok "screenshot $name: picture $id drawn at its place, pixel for pixel" ||
+      bad "screenshot $name: picture $id" "$drawn pixels differ from $asset"
+  done < <(awk -v a="$after" 'NR > a' "$log" | grep '^bitmap ' | sort -u |
+           sed 's/^bitmap id=\([0-9]*\) screen=\([^ ]*\).*/\1 \2/'
+           grep '^toolbar id=[0-9]* screen=' "$log" | sort -u | sed 's/.*screen=\([^ ]*\).*/- \1/')
+
   if [ "${QM_UPDATE_BASELINES:-0}" = 1 ]; then
     mkdir -p "$baselines" && cp "$shot" "$baselines/$name.png"
     ok "screenshot $name (baseline written: look at $baselines/$name.png)"
@@ -181,12 +200,14 @@ screenshot() {
   if [ ! -f "$baselines/$name.png" ]; then
     bad "screenshot $name" "no baseline (QM_UPDATE_BASELINES=1 writes it)"; return
   fi
-  pixels=$("$compare" -metric AE -fuzz "$SHOT_FUZZ" "$baselines/$name.png" "$shot" "$diff" 2>&1)
+  "$convert" "$baselines/$name.png" -fill magenta "${masks[@]}" "$work/$name-base-masked.png"
+  "$convert" "$shot" -fill magenta "${masks[@]}" "$work/$name-masked.png"
+  pixels=$("$compare" -metric AE -fuzz "$SHOT_FUZZ" "$work/$name-base-masked.png" \
+           "$work/$name-masked.png" "$diff" 2>&1)
   pixels=${pixels%% *}
   if [[ "$pixels" =~ ^[0-9]+$ ]] && [ "$pixels" -le "$SHOT_MAX_PIXELS" ]; then
     ok "screenshot $name matches its baseline ($pixels pixels differ)"
   else
-    cp "$shot" "$work/$name-actual.png" 2>/dev/null
     bad "screenshot $name" "$pixels pixels differ from the baseline (see $diff)"
   fi
 }
@@ -260,7 +281,7 @@ scenario_first_run() {
   [ -f "$dir/VRL0quenmoor.dat" ] && ok "progress file created at start" ||
     bad "progress file created at start"
   settle "$log"
-  screenshot "$log" opening
+  screenshot "$log" 0 opening
 
   n=$(wait_line "$log" "$n" 'rebuild=1 paragraph=2 special=2 ' $WAIT_STEP) ||
     { bad "the timer shows the second opening page"; return 1; }
@@ -303,7 +324,7 @@ scenario_first_run() {
   settle "$log"
   grep -q '^sound name=PHONE_RINGING_OUT' "$log" && ok "paragraph 2 plays its sound" ||
     bad "paragraph 2 plays its sound"
-  screenshot "$log" story-picture
+  screenshot "$log" "$n" story-picture
 
   mark=$n
   xy=$(control_centre "$log" "$mark" 'kind=page .*text="Climb the hill"') ||
@@ -315,7 +336,7 @@ scenario_first_run() {
   settle "$log"
   control_centre "$log" "$n" 'kind=edit' >/dev/null && ok "the edit box is shown" ||
     bad "the edit box is shown"
-  screenshot "$log" edit-box
+  screenshot "$log" "$n" edit-box
 
   mark=$(lines "$log")
   xdotool type --delay 30 lamp

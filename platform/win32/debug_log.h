@@ -9,8 +9,10 @@
 // The program is built with __USE_MINGW_ANSI_STDIO, whose printf follows the C standard.
 #if defined(__MINGW32__)
 #define QM_LOG_FORMAT(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
-#else
+#elif defined(__GNUC__)
 #define QM_LOG_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define QM_LOG_FORMAT(fmt, args)
 #endif
 
 namespace qm::win32 {

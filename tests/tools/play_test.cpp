@@ -1,0 +1,196 @@
+// bookc play: random playthroughs over fixture books with known faults (crossroads) and
+// without (clean).
+#include "tools/bookc/play.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/bookc/packing.h"
+
+namespace bookc {
+namespace {
+
+const std::string kBooks = std::string(QM_TEST_DIR) + "/tools/books";
+
+struct LoadedBook {
+  BookSource source;
+  CompiledBook compiled;
+};
+
+void Load(const std::string& name, LoadedBook* book) {
+  std::vector<Diagnostic> diagnostics;
+  ASSERT_TRUE(LoadBookSource(kBooks + "/" + name, &book->source, &diagnostics));
+  ASSERT_TRUE(book->compiled.Build(book->source, &diagnostics));
+}
+
+PlayReport Play(const LoadedBook& book, int runs, uint64_t seed, int jobs = 1) {
+  PlayOptions options;
+  options.runs = runs;
+  options.seed = seed;
+  options.jobs = jobs;
+  return PlayBook(book.source, book.compiled.book(), options);
+}
+
+const PlayFinding* Find(const std::vector<PlayFinding>& findings, int paragraph) {
+  const auto it = std::find_if(findings.begin(), findings.end(),
+                               [&](const PlayFinding& f) { return f.paragraph == paragraph; });
+  return it == findings.end() ? nullptr : &*it;
+}
+
+// A path starts on paragraph 2 in story mode and ends on the page of the finding.
+void ExpectPathTo(const PlayFinding* finding, int paragraph) {
+  ASSERT_NE(finding, nullptr) << "nothing found on paragraph " << paragraph;
+  ASSERT_FALSE(finding->path.empty());
+  EXPECT_EQ(finding->path.front().paragraph, 2);
+  EXPECT_EQ(finding->path.back().paragraph, paragraph);
+  EXPECT_EQ(finding->path.back().action, "");
+  for (size_t i = 0; i + 1 < finding->path.size(); ++i) {
+    EXPECT_FALSE(finding->path[i].action.empty()) << "step " << i << " of " << paragraph;
+  }
+}
+
+constexpr int kRuns = 300;
+
+class CrossroadsPlay : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    book_ = new LoadedBook;
+    Load("crossroads", book_);
+    report_ = new PlayReport(Play(*book_, kRuns, 1));
+  }
+  static void TearDownTestSuite() {
+    delete report_;
+    delete book_;
+  }
+  static LoadedBook* book_;
+  static PlayReport* report_;
+};
+LoadedBook* CrossroadsPlay::book_ = nullptr;
+PlayReport* CrossroadsPlay::report_ = nullptr;
+
+TEST_F(CrossroadsPlay, FindsTheFaultsOfTheBook) {
+  const PlayReport& r = *report_;
+  EXPECT_TRUE(r.Failed());
+  // The unmarked page without choices and the page without text are dead ends; the
+  // marked ending is not.
+  ExpectPathTo(Find(r.deadEnds, 14), 14);
+  ExpectPathTo(Find(r.deadEnds, 30), 30);
+  EXPECT_EQ(Find(r.deadEnds, 10), nullptr);
+  EXPECT_EQ(r.deadEnds.size(), 2u);
+
+  ASSERT_EQ(r.errorBoxes.size(), 1u);
+  EXPECT_EQ(r.errorBoxes[0].text, "Variable 50 does not exist");
+  ExpectPathTo(&r.errorBoxes[0], 15);
+  // The only road to the odd room: a wrong word at the crossroads, then its door.
+  const PlayPath& path = r.errorBoxes[0].path;
+  ASSERT_EQ(path.size(), 3u);
+  EXPECT_EQ(path[0].action, "(typed 'xyzzy')");
+  EXPECT_EQ(path[1].paragraph, 13);
+  EXPECT_EQ(path[1].action, "[Odd door]");
+  EXPECT_EQ(FormatPath(path), "2 (typed 'xyzzy') > 13 [Odd door] > 15");
+
+  EXPECT_EQ(r.selfLoopPages, std::vector<int>{12});
+  ExpectPathTo(Find(r.loops, 12), 12);
+}
+
+TEST_F(CrossroadsPlay, CountsEveryRunOnce) {
+  const PlayReport& r = *report_;
+  int stopped = 0;
+  for (const auto& [how, count] : r.stops) stopped += count;
+  EXPECT_EQ(stopped, kRuns);
+  ASSERT_EQ(r.endings.size(), 1u);
+  EXPECT_EQ(r.endings.begin()->first, 10);
+  EXPECT_EQ(r.endings.begin()->second, r.stops.at(PlayStop::Ending));
+  int deadEnds = 0;
+  for (const PlayFinding& f : r.deadEnds) deadEnds += f.count;
+  EXPECT_EQ(deadEnds, r.stops.at(PlayStop::DeadEnd));
+
+  EXPECT_EQ(r.visits[2], kRuns);
+  for (int unreachable : {20, 21, 22}) EXPECT_EQ(r.visits[unreachable], 0) << unreachable;
+  for (int side : {3, 4, 5, 6, 7, 16}) EXPECT_GT(r.visits[side], 0) << side;
+  ASSERT_FALSE(r.longest.empty());
+  EXPECT_EQ(r.longest.back().paragraph, 10);
+}
+
+TEST_F(CrossroadsPlay, ReportListsWhatWasNeverReached) {
+  const std::string text = FormatPlayReport(book_->source, *report_);
+  for (const char* line :
+       {"coverage: 13 of 16 paragraphs with text reached (81.2%)\n",
+        "  paragraph 20 (The Lonely Room)\n", "  paragraph 21 (The Far Room)\n",
+        "  paragraph 22 (The Mirror Room)\n",
+        "  paragraph 15 (The Odd Room): \"Variable 50 does not exist\", ",
+        "pages whose choices all lead back to themselves:\n  paragraph 12 (The Waiting Room)\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
+  }
+}
+
+TEST(PlayTest, SameSeedSameReportOnAnyNumberOfThreads) {
+  LoadedBook book;
+  Load("crossroads", &book);
+  const std::string one = FormatPlayReport(book.source, Play(book, 120, 7, 1));
+  EXPECT_EQ(one, FormatPlayReport(book.source, Play(book, 120, 7, 1)));
+  EXPECT_EQ(one, FormatPlayReport(book.source, Play(book, 120, 7, 3)));
+  EXPECT_NE(one, FormatPlayReport(book.source, Play(book, 120, 8, 1)));
+}
+
+TEST(PlayTest, ABookWithoutFaultsEndsEveryRunAtAnEnding) {
+  LoadedBook book;
+  Load("clean", &book);
+  const PlayReport r = Play(book, 200, 1);
+  EXPECT_FALSE(r.Failed());
+  EXPECT_EQ(r.stops.at(PlayStop::Ending), 200);
+  // Each of the three endings: a plain choice and both outcomes of the roll.
+  EXPECT_EQ(r.endings.size(), 3u);
+}
+
+TEST(PlayTest, StepLimitStopsALongRun) {
+  LoadedBook book;
+  Load("crossroads", &book);
+  PlayOptions options;
+  options.runs = 50;
+  options.seed = 2;
+  options.maxSteps = 1;
+  const PlayReport r = PlayBook(book.source, book.compiled.book(), options);
+  for (const auto& [how, count] : r.stops) {
+    EXPECT_TRUE(how == PlayStop::StepLimit || how == PlayStop::Ending || how == PlayStop::DeadEnd)
+        << static_cast<int>(how);
+  }
+  EXPECT_GT(r.stops.at(PlayStop::StepLimit), 0);
+  for (const PlayFinding& f : r.deadEnds) EXPECT_LE(f.path.size(), 2u);
+}
+
+int RunProgram(const std::string& arguments) {
+  const std::string command =
+      std::string("\"") + QM_BOOKC + "\" " + arguments + " >/dev/null 2>/dev/null";
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST(PlayTest, ProgramExitStatus) {
+  struct Case {
+    std::string arguments;
+    int status;
+  };
+  const std::string crossroads = kBooks + "/crossroads";
+  const std::string clean = kBooks + "/clean";
+  for (const Case& c : std::vector<Case>{
+           {"play " + crossroads + " --random 50 --seed 1", 1},
+           {"play " + clean + " --random 50 --seed 1 --steps 100 --jobs 2", 0},
+           {"play " + clean + " --random 50", 2},
+           {"play " + clean + " --seed 1", 2},
+           {"play " + clean + " --random 0 --seed 1", 2},
+           {"play " + clean + " --random 5 --seed 1 --steps", 2},
+           {"play " + clean + " --random 5 --seed 1 --colour red", 2},
+           {"play " + kBooks + "/missing --random 5 --seed 1", 1},
+       }) {
+    EXPECT_EQ(RunProgram(c.arguments), c.status) << c.arguments;
+  }
+}
+
+}  // namespace
+}  // namespace bookc

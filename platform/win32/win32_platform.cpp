@@ -167,6 +167,7 @@ void Win32Platform::OnPaintMessage(HWND window) {
   drawDc_ = outerDc;
   EndPaint(window, &paint);
 
+  scrolledStrip_ = false;
   ++paintCount_;
   if (log_.enabled()) {
     log_.Line("paint seq=%d rebuild=%d paragraph=%d special=%d story=%d return=%d epoch_ms=%lld",
@@ -320,6 +321,13 @@ void Win32Platform::RepaintNow() {
   // repaint never nests in an open BeginPaint.
   if (paintDepth_ > 0) {
     repaintDeferred_ = true;
+    return;
+  }
+  // Right after a scroll only the uncovered strip is painted: the moved pixels stay as they
+  // were drawn (a heading inverted before the scroll keeps its inversion).
+  if (scrolledStrip_) {
+    scrolledStrip_ = false;
+    UpdateWindow(window_);
     return;
   }
   InvalidateRect(window_, nullptr, TRUE);
@@ -655,6 +663,7 @@ void Win32Platform::ScrollPageArea(const Rect& pageRect, int dy) {
   RECT area = ToRect(pageRect);
   ScrollWindowEx(window_, 0, dy, &area, &area, nullptr, nullptr,
                  SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+  scrolledStrip_ = true;  // the core's RepaintNow that follows paints the strip alone
 }
 
 // ---- sound -------------------------------------------------------------------------------------

@@ -134,7 +134,8 @@ class Win32Platform final : public Platform {
   HDC drawDc_ = nullptr;  // where the drawing calls go: the paint or the button being drawn
   int paintDepth_ = 0;
   bool repaintDeferred_ = false;
-  bool drewText_ = false;  // the core drew text on the button being drawn (a text button)
+  bool scrolledStrip_ = false;  // ScrollPageArea left an uncovered strip to paint
+  bool drewText_ = false;       // the core drew text on the button being drawn (a text button)
   bool sawSize_ = false;
   bool deadControls_ = false;      // some control is dead and waits for DestroyDeadControls
   bool drawingItem_ = false;       // OnDrawItemMessage is running

@@ -174,7 +174,7 @@ screenshot() {
   local cx cy geometry
   IFS=, read -r cx cy _ _ <<<"$client"
   geometry=$(awk -F, '{ printf "%dx%d+%d+%d", $3 - $1, $4 - $2, $1, $2 }' <<<"$client")
-  xwd -root -silent | "$convert" xwd:- -crop "$geometry" +repage "$shot" 2>/dev/null
+  xwd -root -silent | "$convert" xwd:- -crop "$geometry" +repage -strip "$shot" 2>/dev/null
   if [ ! -s "$shot" ]; then bad "screenshot $name" "no image"; return; fi
 
   local masks=() id rect l t r b asset drawn
@@ -362,13 +362,13 @@ scenario_first_run() {
   ok "Return comes back to paragraph 11"
   settle "$log"
 
-  # Keyboard scrolling of the main window: Page Down, End, Home.
+  # Keyboard scrolling of the main window: Page Down, End, Home, Down.
   local last max page pos
   last=$(grep '^scroll ' "$log" | tail -1)
   max=$(field "$last" max); page=$(field "$last" page)
   if [ "$max" -le "$page" ]; then bad "paragraph 11 is taller than the window" "max=$max page=$page"; fi
   local key want
-  for key in Next:$page End:$((max - page + 1)) Home:0; do
+  for key in Next:$page End:$((max - page + 1)) Home:0 Down:16; do
     want=${key#*:}
     mark=$(lines "$log")
     xdotool key "${key%%:*}"
@@ -379,6 +379,9 @@ scenario_first_run() {
     fi
     settle "$log"
   done
+  # One line down from the top: the pixels moved up and only the strip below was painted, so
+  # the heading keeps the inversion it was drawn with.
+  screenshot "$log" "$n" scrolled-line
 
   xdotool key alt+F4
   code=$(wait_exit "$dir" reader $WAIT_STEP) || code=none

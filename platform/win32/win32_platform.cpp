@@ -397,7 +397,8 @@ void Win32Platform::CreatePageFonts(int logicalHeight) {
     SelectObject(measureDc_, normalFont_);
     GetTextFaceA(measureDc_, LF_FACESIZE, light);
     SelectObject(measureDc_, previous);
-    log_.Line("fonts height=%d bold=\"%s\" light=\"%s\"", logicalHeight, bold, light);
+    log_.Line("fonts height=%d bold=\"%s\" light=\"%s\" epoch_ms=%lld", logicalHeight, bold, light,
+              static_cast<long long>(DebugLog::EpochMilliseconds()));
   }
 }
 

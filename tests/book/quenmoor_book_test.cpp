@@ -39,8 +39,9 @@ TEST(QuenmoorBookTest, CountsAndFixedRoles) {
     const ParagraphEntry& entry = book.paragraphs[static_cast<size_t>(n - 1)];
     EXPECT_EQ(entry.chunk == -1, n == kNoTextParagraph) << "paragraph " << n;
     const bool empty = entry.firstWord == entry.endWord;
-    if (n >= 8 && n <= kLastFixedParagraph) EXPECT_TRUE(empty) << "paragraph " << n;
-    if ((n >= 2 && n <= 7) || (n > kLastFixedParagraph && n <= kLastDetailParagraph)) {
+    if (n >= 8 && n <= kLastFixedParagraph) {
+      EXPECT_TRUE(empty) << "paragraph " << n;
+    } else if ((n >= 2 && n <= 7) || (n > kLastFixedParagraph && n <= kLastDetailParagraph)) {
       EXPECT_FALSE(empty) << "paragraph " << n;
     }
   }

@@ -105,6 +105,11 @@ std::string WrongAnswer(const std::vector<std::string>& accepted) {
   return wrong;
 }
 
+// Keeps the first of the shortest paths (an empty one is none yet).
+void KeepShorter(PlayPath* kept, const PlayPath& path) {
+  if (kept->empty() || path.size() < kept->size()) *kept = path;
+}
+
 void AddFinding(std::vector<PlayFinding>* findings, const std::string& text, int paragraph,
                 const PlayPath& path) {
   for (PlayFinding& f : *findings) {
@@ -259,6 +264,7 @@ void Player::Stop(PlayStop how, int paragraph, const PlayPath& path) {
   switch (how) {
     case PlayStop::Ending:
       ++report_.endings[paragraph];
+      KeepShorter(&report_.endingPaths[paragraph], path);
       if (path.size() > report_.longest.size()) report_.longest = path;
       break;
     case PlayStop::DeadEnd:
@@ -362,6 +368,9 @@ void Player::MergeInto(PlayReport* total, std::vector<PageChoices>* pages) const
   MergeFindings(&total->deadEnds, report_.deadEnds);
   MergeFindings(&total->loops, report_.loops);
   for (const auto& [paragraph, count] : report_.endings) total->endings[paragraph] += count;
+  for (const auto& [paragraph, path] : report_.endingPaths) {
+    KeepShorter(&total->endingPaths[paragraph], path);
+  }
   for (const auto& [how, count] : report_.stops) total->stops[how] += count;
   if (report_.longest.size() > total->longest.size()) total->longest = report_.longest;
   total->totalSteps += report_.totalSteps;
@@ -525,6 +534,10 @@ std::string FormatPlayReport(const BookSource& source, const PlayReport& report)
     const ParagraphSource* p = source.Paragraph(paragraph);
     out += "  " + std::to_string(paragraph) + " " + (p ? p->endingLabel : std::string()) + ": " +
            std::to_string(count) + " (" + Percentage(count, o.runs) + ")\n";
+    const auto shortest = report.endingPaths.find(paragraph);
+    if (shortest != report.endingPaths.end()) {
+      out += "    shortest: " + FormatPath(shortest->second, kReportedSteps) + "\n";
+    }
   }
   const auto stopped = [&](PlayStop how) {
     const auto it = report.stops.find(how);

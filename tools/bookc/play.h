@@ -54,6 +54,7 @@ struct PlayReport {
   std::vector<PlayFinding> deadEnds;    // story pages without a way forward, not endings
   std::vector<PlayFinding> loops;       // where runs hit the loop limit
   std::map<int, int> endings;           // marked ending paragraph -> runs that reached it
+  std::map<int, PlayPath> endingPaths;  // marked ending paragraph -> the shortest run there
   std::map<PlayStop, int> stops;        // runs by how they ended
   // Story pages whose page controls, each time one was chosen, led back to the same page.
   std::vector<int> selfLoopPages;

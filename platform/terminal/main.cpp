@@ -1,0 +1,68 @@
+// quenmoor-text: the linked-in book in a terminal. The progress file is the desktop
+// readers' VRL0quenmoor.dat in the current directory.
+//   quenmoor-text [--width N] [--plain]
+// --width sets the wrapping width (default: the terminal's, or 80); --plain turns bold off.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/terminal/picture_table.h"
+#include "platform/terminal/terminal_reader.h"
+
+namespace {
+
+constexpr int kDefaultWidth = 80;
+constexpr int kUsageStatus = 2;
+
+int TerminalWidth() {
+  winsize size{};
+  if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    return size.ws_col - 1;  // the last column would wrap on some terminals
+  }
+  if (const char* columns = std::getenv("COLUMNS")) {
+    const int n = std::atoi(columns);
+    if (n > 0) return n - 1;
+  }
+  return kDefaultWidth;
+}
+
+bool BoldWanted() {
+  const char* term = std::getenv("TERM");
+  return isatty(STDOUT_FILENO) && std::getenv("NO_COLOR") == nullptr && term != nullptr &&
+         std::strcmp(term, "dumb") != 0;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: quenmoor-text [--width N] [--plain]\n");
+  return kUsageStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qm::terminal::TerminalOptions options;
+  options.style.width = TerminalWidth();
+  options.style.bold = BoldWanted();
+  // Commands that do not come from a terminal are repeated, so the output reads as a
+  // transcript.
+  options.echo = !isatty(STDIN_FILENO);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--width") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      options.style.width = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--plain") == 0) {
+      options.style.bold = false;
+    } else {
+      return Usage();
+    }
+  }
+  qm::terminal::PictureNames pictures;
+  for (const auto& p : qm::terminal::BookPictureDescriptions()) {
+    if (p.description[0] != '\0') pictures[p.resourceId] = p.description;
+  }
+  qm::terminal::TerminalReader reader(qm::QuenmoorBook(), pictures, stdin, stdout, stderr, options);
+  return reader.Run();
+}

@@ -1,0 +1,298 @@
+#include "platform/terminal/page_view.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/terminal/cp1252_text.h"
+
+namespace qm::terminal {
+
+namespace {
+
+constexpr const char* kBoldOn = "\x1b[1m";
+constexpr const char* kBoldOff = "\x1b[0m";
+constexpr int kTabWidth = 4;
+constexpr int kMinimumWidth = 20;
+constexpr int kCentre = 1;
+constexpr int kRight = 2;
+
+struct Segment {
+  std::string text;  // UTF-8
+  bool bold = false;
+};
+
+// Fills lines word by word. A word is a run of pieces with no space between them; pieces
+// keep their own boldness.
+class Wrapper {
+ public:
+  explicit Wrapper(const ViewStyle& style)
+      : width_(std::max(style.width, kMinimumWidth)), ansi_(style.bold) {}
+
+  void Piece(std::string utf8, bool bold) {
+    wordWidth_ += DisplayWidth(utf8);
+    word_.push_back(Segment{std::move(utf8), bold});
+  }
+  // Text from the page: spaces separate words, and runs of them count as one.
+  void Text(std::string_view cp1252, bool bold) {
+    size_t start = 0;
+    for (size_t i = 0; i <= cp1252.size(); ++i) {
+      if (i < cp1252.size() && cp1252[i] != ' ') continue;
+      if (i > start) Piece(Cp1252ToUtf8(cp1252.substr(start, i - start)), bold);
+      if (i < cp1252.size()) Space();
+      start = i + 1;
+    }
+  }
+  void Space() {
+    EndWord();
+    pendingSpace_ = true;
+  }
+  // A picture, button or box: kept on one line when it fits one, and a word of its own
+  // whatever touches it.
+  void Token(std::string utf8, bool bold) {
+    Space();
+    if (DisplayWidth(utf8) <= width_) {
+      Piece(std::move(utf8), bold);
+    } else {
+      size_t start = 0;
+      for (size_t end; (end = utf8.find(' ', start)) != std::string::npos; start = end + 1) {
+        if (end > start) Piece(utf8.substr(start, end - start), bold);
+        Space();
+      }
+      Piece(utf8.substr(start), bold);
+    }
+    Space();
+  }
+  void LineBreak() {
+    EndWord();
+    EndLine(true);
+  }
+  void OwnLine(std::string utf8) {
+    EndWord();
+    EndLine(false);
+    Token(std::move(utf8), false);
+    EndWord();
+    EndLine(false);
+  }
+  void ParagraphBreak() {
+    EndWord();
+    EndLine(false);
+    BlankLine();
+  }
+  void Tab() {
+    EndWord();
+    Piece(std::string(kTabWidth, ' '), false);
+    EndWord();
+  }
+  // A line of its own, set apart by blank lines.
+  void Heading(std::string_view cp1252) {
+    EndWord();
+    EndLine(false);
+    BlankLine();
+    Text(cp1252, true);
+    EndWord();
+    EndLine(false);
+    BlankLine();
+  }
+  void Align(int alignment) {
+    EndWord();
+    EndLine(false);
+    alignment_ = alignment;
+  }
+  std::string Finish() {
+    EndWord();
+    EndLine(false);
+    while (out_.size() >= 2 && out_.compare(out_.size() - 2, 2, "\n\n") == 0) out_.pop_back();
+    return std::move(out_);
+  }
+
+ private:
+  void EndWord() {
+    if (word_.empty()) return;
+    const int space = lineWidth_ > 0 && pendingSpace_ ? 1 : 0;
+    if (lineWidth_ > 0 && lineWidth_ + space + wordWidth_ > width_) EndLine(false);
+    if (lineWidth_ > 0 && pendingSpace_) {
+      line_.push_back(Segment{" ", false});
+      ++lineWidth_;
+    }
+    for (Segment& s : word_) line_.push_back(std::move(s));
+    lineWidth_ += wordWidth_;
+    word_.clear();
+    wordWidth_ = 0;
+    pendingSpace_ = false;
+  }
+  // Ends the current line; an empty one is written only when forced (a line break), and
+  // never more than one blank line in a row.
+  void EndLine(bool force) {
+    pendingSpace_ = false;
+    if (line_.empty()) {
+      if (force) BlankLine();
+      return;
+    }
+    const int room = std::max(width_ - lineWidth_, 0);
+    const int indent = alignment_ == kCentre ? room / 2 : alignment_ == kRight ? room : 0;
+    std::string text(static_cast<size_t>(indent), ' ');
+    for (const Segment& s : line_) {
+      if (s.bold && ansi_) {
+        text += kBoldOn + s.text + kBoldOff;
+      } else {
+        text += s.text;
+      }
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out_ += text + "\n";
+    line_.clear();
+    lineWidth_ = 0;
+  }
+  void BlankLine() {
+    if (out_.empty() || out_.compare(out_.size() - std::min<size_t>(out_.size(), 2),
+                                     std::string::npos, "\n\n") == 0) {
+      return;
+    }
+    out_ += "\n";
+  }
+
+  int width_;
+  bool ansi_;
+  int alignment_ = 0;
+  std::vector<Segment> line_;
+  int lineWidth_ = 0;
+  std::vector<Segment> word_;
+  int wordWidth_ = 0;
+  bool pendingSpace_ = false;
+  std::string out_;
+};
+
+std::string PictureLabel(uint16_t bitmap, const PictureNames& pictures) {
+  for (const auto& key : kToolbarKeys) {
+    if (key.bitmap == bitmap) return std::string("[") + key.key + "]";
+  }
+  const auto it = pictures.find(bitmap);
+  return it == pictures.end() || it->second.empty() ? "[picture]" : "[picture: " + it->second + "]";
+}
+
+const HeadlessControl* LiveControl(const HeadlessPlatform& platform, ControlHandle handle) {
+  if (handle < 1 || handle > static_cast<ControlHandle>(platform.controls.size())) return nullptr;
+  const HeadlessControl& control = platform.controls[static_cast<size_t>(handle - 1)];
+  return control.alive ? &control : nullptr;
+}
+
+// Adds button n of the page as the next numbered choice.
+void AddButton(const Reader& reader, const HeadlessPlatform& platform, const PictureNames& pictures,
+               int n, Wrapper* wrapper, PageView* view) {
+  const ControlState& c = reader.controls;
+  if (n < 0 || n >= c.buttonCount || n >= kMaxButtons) return;
+  const HeadlessControl* control = LiveControl(platform, c.buttonHandles[n]);
+  if (control == nullptr) return;
+  const ButtonRecord& record = c.buttons[n];
+  Choice choice;
+  choice.commandId = control->commandId;
+  choice.handle = c.buttonHandles[n];
+  choice.checkBox = control->kind == ControlKind::CheckBox;
+  if (choice.checkBox) {
+    choice.label = (control->checked ? "[x] " : "[ ] ") + Cp1252ToUtf8(control->text);
+  } else if (record.picture >= 0) {
+    const std::string picture = PictureLabel(record.bitmap, pictures);
+    choice.label = picture.substr(1, picture.size() - 2);
+  } else {
+    choice.label = Cp1252ToUtf8(std::string_view(
+        record.text, static_cast<size_t>(std::max<int16_t>(record.textLength, 0))));
+  }
+  view->choices.push_back(choice);
+  wrapper->Token("[" + std::to_string(view->choices.size()) + "] " + choice.label,
+                 record.bold != 0);
+}
+
+void AddEditBox(const Reader& reader, int n, Wrapper* wrapper, PageView* view) {
+  if (n < 0 || n >= reader.controls.editCount || n >= kMaxEditBoxes) return;
+  const int letters = std::max<int>(reader.controls.editBoxes[n].maxChars, 1);
+  ++view->editBoxes;
+  wrapper->Token("[answer: " + std::string(static_cast<size_t>(letters), '_') + "]", false);
+}
+
+}  // namespace
+
+std::string WrapPlain(const std::string& utf8, int width) {
+  ViewStyle style;
+  style.width = width;
+  Wrapper wrapper(style);
+  size_t start = 0;
+  for (size_t end; (end = utf8.find(' ', start)) != std::string::npos; start = end + 1) {
+    if (end > start) wrapper.Piece(utf8.substr(start, end - start), false);
+    wrapper.Space();
+  }
+  wrapper.Piece(utf8.substr(start), false);
+  return wrapper.Finish();
+}
+
+int DisplayWidth(const std::string& utf8) {
+  int width = 0;
+  for (char c : utf8) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+  }
+  return width;
+}
+
+PageView ViewPage(const Reader& reader, const HeadlessPlatform& platform,
+                  const PictureNames& pictures, const ViewStyle& style) {
+  PageView view;
+  Wrapper wrapper(style);
+  bool bold = false;
+  const DisplayState& d = reader.display;
+  for (int i = 0; i < d.itemCount && i < kMaxDisplayItems; ++i) {
+    const DisplayItem& item = d.items[i];
+    const std::string_view text = item.text ? std::string_view(item.text) : std::string_view();
+    switch (item.kind) {
+      case ItemText:
+        wrapper.Text(text, bold);
+        break;
+      case ItemHeading:
+        wrapper.Heading(text);
+        break;
+      case ItemAlignLeft:
+        wrapper.Align(0);
+        break;
+      case ItemAlignCentre:
+        wrapper.Align(kCentre);
+        break;
+      case ItemAlignRight:
+        wrapper.Align(kRight);
+        break;
+      case ItemBoldOn:
+        bold = true;
+        break;
+      case ItemBoldOff:
+        bold = false;
+        break;
+      case ItemParagraphBreak:
+        wrapper.ParagraphBreak();
+        break;
+      case ItemLineBreak:
+        wrapper.LineBreak();
+        break;
+      case ItemTab:
+        wrapper.Tab();
+        break;
+      case ItemPicture: {
+        const std::string label = PictureLabel(static_cast<uint16_t>(item.value), pictures);
+        if (item.inlineFlag != 0) {
+          wrapper.Token(label, false);
+        } else {
+          wrapper.OwnLine(label);  // a picture that is not in line ends its line
+        }
+        break;
+      }
+      case ItemEditBox:
+        AddEditBox(reader, item.value, &wrapper, &view);
+        break;
+      case ItemButton:
+        AddButton(reader, platform, pictures, item.value, &wrapper, &view);
+        break;
+      default:
+        break;
+    }
+  }
+  view.text = wrapper.Finish();
+  return view;
+}
+
+}  // namespace qm::terminal

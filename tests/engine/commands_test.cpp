@@ -123,9 +123,10 @@ TEST_F(CommandsTest, NumbersOutOfTheTablesAreReportedAndIgnored) {
   Build("<V 500><l %999><N %-1><R %170 1><s *14><u *99 \"x\">{hidden}<A 40><l %6><U>");
   EXPECT_EQ(Items(), "U");
   const std::vector<std::string> expected = {
-      "Picture 500 does not exist",     "Variable 999 does not exist",
-      "Variable -1 does not exist",     "Variable 170 does not exist",
+      "Picture 500 does not exist",      "Variable 999 does not exist",
+      "Variable -1 does not exist",      "Variable 170 does not exist",
       "Restart point 14 does not exist", "Restart point 99 does not exist",
+      "Sound 40 does not exist",
   };
   std::vector<std::string> messages = Messages();
   ASSERT_GE(messages.size(), expected.size());

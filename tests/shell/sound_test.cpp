@@ -43,17 +43,29 @@ TEST(Sound, SwitchingItOnTakesEffectOnTheNextBuild) {
   EXPECT_EQ(session.Sounds(), std::vector<std::string>{"BELL"});
 }
 
-TEST(Sound, NumbersOutsideTheTableAreIgnored) {
-  Session session(FixtureBook("story"));
-  ASSERT_TRUE(session.Start());
-  session.ClearRecord();
-  Reader& reader = session.reader();
-  reader.PlaySoundNumber(2);  // the book has two sounds
-  reader.PlaySoundNumber(-1);
-  reader.PlaySoundNumber(kMaxSounds);
-  EXPECT_TRUE(session.Sounds().empty());
-  reader.PlaySoundNumber(1);
-  EXPECT_EQ(session.Sounds(), std::vector<std::string>{"DRUM"});
+// A number outside the book's sound table is a fault of the book: it is reported (whatever the
+// sound option, so a page shows the same messages either way) and nothing plays.
+TEST(Sound, NumbersOutsideTheTableAreReportedAndIgnored) {
+  for (const uint8_t soundOn : {uint8_t{1}, uint8_t{0}}) {
+    Session session(FixtureBook("story"));
+    ASSERT_TRUE(session.Start());
+    session.ClearRecord();
+    Reader& reader = session.reader();
+    reader.bookState.ProgressRecord[progress::kSoundOn] = soundOn;
+    reader.PlaySoundNumber(2);  // the book has two sounds
+    reader.PlaySoundNumber(-1);
+    reader.PlaySoundNumber(kMaxSounds);
+    EXPECT_TRUE(session.Sounds().empty());
+    std::vector<std::string> messages;
+    for (const SessionMessage& message : session.Messages()) messages.push_back(message.text);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"Sound 2 does not exist", "Sound -1 does not exist",
+                                        "Sound 23 does not exist"}))
+        << "sound option " << int{soundOn};
+    reader.PlaySoundNumber(1);
+    EXPECT_EQ(session.Sounds(),
+              soundOn ? std::vector<std::string>{"DRUM"} : std::vector<std::string>{});
+  }
 }
 
 }  // namespace

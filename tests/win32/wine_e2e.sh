@@ -442,6 +442,16 @@ scenario_resume() {
     ok "Ok on the sound page goes back to the story" || bad "Ok on the sound page"
   settle "$log"
 
+  # Menu > About: the about page, built with the system's version.
+  mark=$(lines "$log")
+  xdotool key alt+m
+  sleep 0.5
+  xdotool key a
+  wait_line "$log" "$mark" 'rebuild=1 paragraph=11 special=6 story=0' $WAIT_STEP >/dev/null &&
+    ok "Menu > About opens the about page" || bad "Menu > About opens the about page"
+  settle "$log"
+  xwd -root -silent | "$convert" xwd:- -strip "$work/about.png" 2>/dev/null
+
   xy=$(toolbar_centre "$log" 501) || { bad "toolbar Info position reported"; return 1; }
   mark=$(lines "$log")
   click_at $xy

@@ -19,11 +19,6 @@ constexpr char16_t kHighBlock[kHighBlockEnd - kHighBlockStart] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
 
-char16_t Decode(unsigned char byte) {
-  if (byte >= kHighBlockStart && byte < kHighBlockEnd) return kHighBlock[byte - kHighBlockStart];
-  return byte;
-}
-
 char Encode(char16_t unit) {
   if (unit < kHighBlockStart || (unit >= kHighBlockEnd && unit < kByteValues)) {
     return static_cast<char>(unit);
@@ -36,11 +31,16 @@ char Encode(char16_t unit) {
 
 }  // namespace
 
+char16_t Cp1252Char(unsigned char byte) {
+  if (byte >= kHighBlockStart && byte < kHighBlockEnd) return kHighBlock[byte - kHighBlockStart];
+  return byte;
+}
+
 void FromCp1252(const char* text, int length, QString* out) {
   if (length < 0) length = 0;
   out->resize(length);
   QChar* data = out->data();
-  for (int i = 0; i < length; ++i) data[i] = QChar(Decode(static_cast<unsigned char>(text[i])));
+  for (int i = 0; i < length; ++i) data[i] = QChar(Cp1252Char(static_cast<unsigned char>(text[i])));
 }
 
 QString FromCp1252(const char* text) {

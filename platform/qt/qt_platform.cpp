@@ -24,6 +24,7 @@ namespace {
 constexpr int kWindowFontPixels = 11;  // the window's own font: 15 px high, 7 px on average
 constexpr int kPageFontCount = 2;
 constexpr int kMetricsProbePixels = 100;
+constexpr int kSubpixels = 64;  // advances are kept in 1/64 pixels, as the font engine does
 constexpr const char* kDefaultCaption = "Error";
 constexpr int kDefaultPixelsPerInch = 96;
 
@@ -72,7 +73,7 @@ int PixelSizeForCell(const QString& family, int cellHeight) {
 QtPlatform::QtPlatform(QtPlatformOptions options)
     : options_(std::move(options)), sound_(std::make_unique<SoundPlayer>()) {
   pageFamily_ = PageFontFamily();
-  for (int i = 0; i < kPageFontCount; ++i) pageFonts_[i] = QFont(pageFamily_);
+  for (PageFontTable& table : pageFonts_) SetPageFont(table, QFont(pageFamily_));
   timer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 100 ms late at 2000 ms
   QObject::connect(&timer_, &QTimer::timeout, [this] { TimerElapsed(); });
 }
@@ -245,23 +246,28 @@ void QtPlatform::CreatePageFonts(int logicalHeight) {
     QFont font(pageFamily_);
     if (pixels > 0) font.setPixelSize(pixels);
     font.setWeight(i == FontIndex(PageFont::Bold) ? QFont::Bold : QFont::Light);
-    pageFonts_[i] = font;
-    pageMetrics_[i] = std::make_unique<QFontMetrics>(font);
+    SetPageFont(pageFonts_[i], font);
+  }
+}
+
+void QtPlatform::SetPageFont(PageFontTable& table, const QFont& requested) {
+  table.font = requested;
+  // Without kerning a text is as wide as the sum of its characters, as the book's layout
+  // expects (the platform it was made for did not kern either).
+  table.font.setKerning(false);
+  const QFontMetricsF metrics(table.font);
+  table.height = QFontMetrics(table.font).height();
+  for (size_t byte = 0; byte < table.advances.size(); ++byte) {
+    const QChar c(Cp1252Char(static_cast<unsigned char>(byte)));
+    table.advances[byte] = qRound(metrics.horizontalAdvance(c) * kSubpixels);
   }
 }
 
 void QtPlatform::DeletePageFonts() {
-  // Qt fonts hold no system resources; the metrics stay valid for measuring after the window.
+  // Qt fonts hold no system resources; the tables stay valid for measuring after the window.
 }
 
-const QFont& QtPlatform::FontOf(PageFont font) const { return pageFonts_[FontIndex(font)]; }
-
-const QFontMetrics& QtPlatform::MetricsOf(PageFont font) const {
-  const auto& metrics = pageMetrics_[FontIndex(font)];
-  if (metrics) return *metrics;
-  static const QFontMetrics fallback{QFont()};
-  return fallback;
-}
+const QFont& QtPlatform::FontOf(PageFont font) const { return pageFonts_[FontIndex(font)].font; }
 
 int QtPlatform::PixelsPerInchY() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -274,9 +280,10 @@ FontMetrics QtPlatform::DefaultFontMetrics() {
 }
 
 Size QtPlatform::MeasureText(PageFont font, const char* text, int length) {
-  const QFontMetrics& metrics = MetricsOf(font);
-  FromCp1252(text, length, &textScratch_);
-  return Size{metrics.horizontalAdvance(textScratch_), metrics.height()};
+  const PageFontTable& table = pageFonts_[FontIndex(font)];
+  int64_t width = 0;
+  for (int i = 0; i < length; ++i) width += table.advances[static_cast<unsigned char>(text[i])];
+  return Size{static_cast<int32_t>((width + kSubpixels / 2) / kSubpixels), table.height};
 }
 
 QPainter* QtPlatform::Painter() {

@@ -150,7 +150,6 @@ class QtPlatform final : public Platform, private WindowEvents {
   const Control* Find(ControlHandle control) const;
   QPainter* Painter();  // the painter of the paint under way, or nullptr outside paints
   const QFont& FontOf(PageFont font) const;
-  const QFontMetrics& MetricsOf(PageFont font) const;
   void PrepareLevel(PaintLevel& level);
   void BringForward();
   void Quit(int code);
@@ -163,10 +162,19 @@ class QtPlatform final : public Platform, private WindowEvents {
   QTimer timer_;
   BitmapCache bitmaps_;
 
+  // A page font and the advance of each of the 256 characters, in 1/64 pixels. Measuring is
+  // summing them: the layout measures every prefix of a line that ends in a space, and Qt's
+  // text layout for each would cost more than the rest of a page turn together.
+  struct PageFontTable {
+    QFont font;
+    int height = 0;
+    std::array<int32_t, 256> advances{};
+  };
+  void SetPageFont(PageFontTable& table, const QFont& font);
+
   QString pageFamily_;
-  QFont pageFonts_[2];
-  std::unique_ptr<QFontMetrics> pageMetrics_[2];
-  QString textScratch_;  // reused for every measured or drawn text
+  PageFontTable pageFonts_[2];
+  QString textScratch_;  // reused for every drawn text
 
   std::unordered_map<ControlHandle, Control> controls_;
   ControlHandle nextControl_ = 1;

@@ -21,28 +21,29 @@ void Reader::GetParagraphText(int16_t paragraph, char* buffer) {
   }
   const ParagraphEntry& entry = book_.paragraphs[static_cast<size_t>(paragraph - 1)];
   const WordChunk& chunk = book_.chunks[static_cast<size_t>(entry.chunk)];
-  int length = 0;
-  buffer[0] = '\0';
+  const char* const poolEnd = chunk.pool + chunk.poolSize;
+  char* out = buffer;
+  char* const limit = buffer + kPageTextLimit;
   const int32_t first = entry.firstWord < 0 ? 0 : entry.firstWord;
   const int32_t end = entry.endWord > chunk.wordCount ? chunk.wordCount : entry.endWord;
   for (int32_t i = first; i < end; ++i) {
-    const uint16_t offset = chunk.offsets[i];
-    const char* word = offset < chunk.poolSize ? chunk.pool + offset : "";
-    const size_t maxWord = static_cast<size_t>(chunk.poolSize - (offset < chunk.poolSize ? offset : 0));
-    const size_t wordLength = strnlen(word, maxWord);
-    // The word and its space must fit below the limit; the rest of a longer text is dropped
-    // with one message rather than one for every word that follows.
-    if (length + static_cast<int>(wordLength) + 1 > kPageTextLimit) {
+    // Words are short: a plain copy loop beats a library call per word. Every read stays
+    // inside the pool, every write below the limit.
+    const char* word = chunk.pool + chunk.offsets[i];
+    char* const wordStart = out;
+    while (word < poolEnd && *word != '\0' && out < limit) *out++ = *word++;
+    if (out >= limit) {
+      // The word and its space do not fit: the rest of a longer text is dropped with one
+      // message rather than one for every word that follows.
+      out = wordStart;
       std::snprintf(message, sizeof message, "%d is Too many words",
                     static_cast<int>(entry.endWord - entry.firstWord));
       ErrorBox(message);
       break;
     }
-    std::memcpy(buffer + length, word, wordLength);
-    length += static_cast<int>(wordLength);
-    buffer[length++] = ' ';
-    buffer[length] = '\0';
+    *out++ = ' ';
   }
+  *out = '\0';
 }
 
 bool Reader::ValidPicture(int p) const {

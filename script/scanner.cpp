@@ -11,6 +11,16 @@ namespace {
 constexpr int32_t kMaxScanLength = 32767;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Characters with a meaning of their own to the scanner end a run of plain ones.
+constexpr CharacterSet MakeSet(const char* special) {
+  CharacterSet set{};
+  for (int c = 1; c < 256; ++c) set[c] = true;
+  for (; *special != '\0'; ++special) set[static_cast<unsigned char>(*special)] = false;
+  return set;
+}
+constexpr CharacterSet kWordCharacters = MakeSet("<>{} ");
+constexpr CharacterSet kCommandCharacters = MakeSet("<>{}");
 }  // namespace
 
 void Reader::RunPageScript(const char* text) {
@@ -31,8 +41,43 @@ void Reader::RunPageScript(const char* text) {
     HandleScriptCharacter(c);
     // A skip count may jump past the end of the text: the scan ends there.
     if (s.ScanPosition >= s.scanLength) return;
+    // Inside a word or a command most characters are simply appended: take the whole run
+    // at once (the same effect as one character at a time).
+    if (s.ScanState == InWord) {
+      AppendRun(kWordCharacters, s.WordBuffer, &s.WordLength);
+    } else if (s.ScanState == InCommand) {
+      AppendRun(kCommandCharacters, s.CommandBuffer, &s.CommandCursor);
+    }
+    if (s.ScanPosition >= s.scanLength) return;
     c = text[s.ScanPosition++];
     if (c == '\0') return;
+  }
+}
+
+// Appends the characters from ScanPosition on that `plain` marks, up to the first other one,
+// to a buffer of the scanner, as AppendToWordBuffer/AppendToCommandBuffer would one by one.
+void Reader::AppendRun(const CharacterSet& plain, char* buffer, int16_t* length) {
+  ScriptState& s = script;
+  const char* text = s.scanText;
+  int32_t end = s.ScanPosition;
+  while (end < s.scanLength && plain[static_cast<unsigned char>(text[end])]) ++end;
+  const int32_t run = end - s.ScanPosition;
+  if (run == 0) return;
+  const bool words = buffer == s.WordBuffer;
+  const int capacity = (words ? kWordBufferSize : kCommandBufferSize) - 1;
+  const int32_t room = capacity - *length;
+  const int32_t taken = run < room ? run : room;
+  std::memcpy(buffer + *length, text + s.ScanPosition, static_cast<size_t>(taken));
+  *length = static_cast<int16_t>(*length + taken);
+  buffer[*length] = '\0';
+  s.ScanPosition = static_cast<int16_t>(end);
+  // What did not fit is dropped, with the buffer's message (shown once).
+  if (taken < run) {
+    if (words) {
+      AppendToWordBuffer(text[end - 1]);
+    } else {
+      AppendToCommandBuffer(text[end - 1]);
+    }
   }
 }
 

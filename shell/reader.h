@@ -2,6 +2,7 @@
 // Front ends create one over a Book and a Platform and feed it their events (On* methods).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "book/book.h"
@@ -63,6 +64,9 @@ inline constexpr int kCaptionBufferSize = 100;  // 99 characters and the termina
 inline constexpr int kAnswerBufferSize = 64;    // 63 characters and the terminator
 inline constexpr int kAnswerFieldSize = 20;     // 19 characters and the terminator
 inline constexpr int kConditionStackSize = 10;
+
+// A set of 8-bit characters, indexed by the character as an unsigned byte.
+using CharacterSet = std::array<bool, 256>;
 
 enum ScanStateValue : int32_t {
   InWord = 0,
@@ -507,6 +511,7 @@ class Reader {
  private:
   // Page script helpers.
   void HandleScriptCharacter(char c);
+  void AppendRun(const CharacterSet& plain, char* buffer, int16_t* length);
   void AppendToWordBuffer(char c);
   void AppendToCommandBuffer(char c);
   void AppendTextToWordBuffer(const char* text);  // title-mode appends of a, l and u

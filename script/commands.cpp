@@ -237,7 +237,7 @@ void Reader::ExecuteAssignment(char letter) {
     if (count > 0) x %= count;
     random = true;
   } else {
-    x = ParseNumber();
+    x = static_cast<int16_t>(ParseNumber());  // a written value is a 16-bit number
   }
   if (letter == 'r' && !random) {
     if (minus) x = static_cast<int32_t>(0u - static_cast<uint32_t>(x));

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 
 #include "platform/terminal/cp1252_text.h"
@@ -133,6 +134,15 @@ bool TerminalPlatform::BringRunningReaderForward(const char* /*className*/) {
                "it, or start this one in another directory.\n",
                options_.programName.c_str(), kProgressFileName);
   return true;
+}
+
+uint32_t TerminalPlatform::TickCount() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  constexpr uint64_t kMsPerSecond = 1000;
+  constexpr uint64_t kNsPerMs = 1000000;
+  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * kMsPerSecond +
+                               static_cast<uint64_t>(now.tv_nsec) / kNsPerMs);
 }
 
 bool TerminalPlatform::ReadLine(std::string* line) {

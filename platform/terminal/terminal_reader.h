@@ -37,6 +37,9 @@ class TerminalPlatform : public HeadlessPlatform {
   bool AskYesNo(const char* text, const char* caption) override;
   void RepaintNow() override;
   bool BringRunningReaderForward(const char* className) override;
+  // The system's milliseconds: the reader seeds its rolls with them, so that two readings
+  // do not roll alike.
+  uint32_t TickCount() override;
 
   void AttachReader(Reader* reader) {
     attached_ = reader;

@@ -43,7 +43,8 @@ TEST(GraphTest, ReportOfABookWithFaults) {
            "unreachable: paragraph 21 (The Far Room) is led to only from unreachable pages",
            "variable 0 (Lamp): never set and never tested",
            "16 pages with text, 3 unreachable (2 without a reference, 1 only from unreachable "
-           "pages), 1 references to pages without text, 1 variables never set, 1 never tested",
+           "pages), 1 references to pages without text (and 0 restart buttons), 1 variables "
+           "never set, 1 never tested",
        }) {
     EXPECT_TRUE(HasLine(run.out, line)) << line << "\nin\n" << run.out;
   }
@@ -54,12 +55,16 @@ TEST(GraphTest, ReportOfABookWithFaults) {
 }
 
 TEST(GraphTest, ReportOfABookWithoutFaults) {
-  const ToolRun run = RunBookc("graph " + kBooks + "/clean --report");
+  const std::string book = kBooks + "/clean";
+  const ToolRun run = RunBookc("graph " + book + " --report");
+  // A restart button for a page not written yet cannot show: a warning, not a fault.
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out,
-            "10 pages with text, 0 unreachable (0 without a reference, 0 only from unreachable "
-            "pages), 0 references to pages without text, 0 variables never set, 0 never "
-            "tested\n");
+  EXPECT_EQ(run.out, book +
+                         "/text/pages.txt:7: warning: restart button of paragraph 3 leads to "
+                         "paragraph 18, which has no text\n"
+                         "10 pages with text, 0 unreachable (0 without a reference, 0 only from "
+                         "unreachable pages), 0 references to pages without text (and 1 restart "
+                         "buttons), 0 variables never set, 0 never tested\n");
 }
 
 TEST(GraphTest, DotNodesAndEdges) {

@@ -153,14 +153,21 @@ int PrintReport(const BookSource& book, const std::vector<ParagraphAnalysis>& pa
   std::set<int> set;
   std::set<int> tested;
   int broken = 0;
+  int restartsUnwritten = 0;
   for (const ParagraphAnalysis& page : pages) {
     for (const Target& target : page.targets) {
       if (target.paragraph != page.paragraph) referenced.insert(target.paragraph);
       const ParagraphSource* to = book.Paragraph(target.paragraph);
-      if (to == nullptr || !to->HasText()) {
-        std::printf("%s:%d: paragraph %d leads to paragraph %d, which has no text\n",
-                    book.Paragraph(page.paragraph)->at.file.c_str(), target.line, page.paragraph,
-                    target.paragraph);
+      if (to != nullptr && to->HasText()) continue;
+      // A restart button shows only once its point has been recorded, on the page it leads
+      // to: while that page is not written, the button cannot appear (the checker warns).
+      const bool restart = target.letter == 'u';
+      std::printf("%s:%d: %sparagraph %d leads to paragraph %d, which has no text\n",
+                  book.Paragraph(page.paragraph)->at.file.c_str(), target.line,
+                  restart ? "warning: restart button of " : "", page.paragraph, target.paragraph);
+      if (restart) {
+        ++restartsUnwritten;
+      } else {
         ++broken;
       }
     }
@@ -198,9 +205,10 @@ int PrintReport(const BookSource& book, const std::vector<ParagraphAnalysis>& pa
   }
   std::printf(
       "%zu pages with text, %d unreachable (%d without a reference, %d only from "
-      "unreachable pages), %d references to pages without text, %d variables never "
-      "set, %d never tested\n",
-      pages.size(), unreferenced + cutOff, unreferenced, cutOff, broken, neverSet, neverTested);
+      "unreachable pages), %d references to pages without text (and %d restart buttons), "
+      "%d variables never set, %d never tested\n",
+      pages.size(), unreferenced + cutOff, unreferenced, cutOff, broken, restartsUnwritten,
+      neverSet, neverTested);
   return broken;
 }
 

@@ -111,7 +111,8 @@ class Wrapper {
     const int space = lineWidth_ > 0 && pendingSpace_ ? 1 : 0;
     if (lineWidth_ > 0 && lineWidth_ + space + wordWidth_ > width_) EndLine(false);
     if (lineWidth_ > 0 && pendingSpace_) {
-      line_.push_back(Segment{" ", false});
+      // A space between two bold words is bold too, so that the run is one.
+      line_.push_back(Segment{" ", line_.back().bold && word_.front().bold});
       ++lineWidth_;
     }
     for (Segment& s : word_) line_.push_back(std::move(s));
@@ -130,15 +131,15 @@ class Wrapper {
     }
     const int room = std::max(width_ - lineWidth_, 0);
     const int indent = alignment_ == kCentre ? room / 2 : alignment_ == kRight ? room : 0;
+    while (!line_.empty() && line_.back().text == " ") line_.pop_back();
     std::string text(static_cast<size_t>(indent), ' ');
+    bool bold = false;
     for (const Segment& s : line_) {
-      if (s.bold && ansi_) {
-        text += kBoldOn + s.text + kBoldOff;
-      } else {
-        text += s.text;
-      }
+      if (ansi_ && s.bold != bold) text += s.bold ? kBoldOn : kBoldOff;
+      bold = s.bold;
+      text += s.text;
     }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (ansi_ && bold) text += kBoldOff;
     out_ += text + "\n";
     line_.clear();
     lineWidth_ = 0;

@@ -236,7 +236,7 @@ TEST(PageViewTest, WrapsAtTheWidthAndShowsBold) {
       EXPECT_LE(DisplayWidth(line), style.width) << line;
     }
   }
-  EXPECT_TRUE(Has(t.out, "\x1b[1mThe\x1b[0m \x1b[1mFork\x1b[0m\n")) << t.out;
+  EXPECT_TRUE(Has(t.out, "\n\x1b[1mThe Fork\x1b[0m\n")) << t.out;
   // A choice that fits a line is not broken; a picture description too long for one is.
   EXPECT_TRUE(Has(t.out, "The road forks.\n[1] Take the lamp\n[2] Left [3] Right\n")) << t.out;
   EXPECT_TRUE(Has(t.out, "\n[picture: a signpost at\n     a crossroads]\n")) << t.out;

@@ -560,9 +560,20 @@ scenario_interop() {
       ok "saved-by-qt.dat (paragraph $paragraph) starts at paragraph 2" || bad "interop resume" "$first"
   fi
   settle "$log"
+  if [ "$(byte_at "$source" $OFFSET_SOUND)" = 0 ]; then
+    grep -q '^sound name=' "$log" && bad "interop: a sound played with the sound option off" ||
+      ok "interop: the sound option off is honoured"
+  fi
   xdotool key alt+F4
   code=$(wait_exit "$dir" reader $WAIT_STEP) || code=none
   [ "$code" = 0 ] && ok "interop: closes with exit code 0" || bad "interop exit" "$code"
+  # Written back: the same story paragraph, sound option, reserved bytes and magic, and the
+  # character chosen in the Qt reader (the page itself may change other variables).
+  local saved=$dir/VRL0quenmoor.dat character=$((OFFSET_SLOTS + SLOT_FLAG))
+  cmp -s -n "$OFFSET_SLOTS" "$source" "$saved" &&
+    [ "$(od -An -tu1 -j $character -N2 "$source")" = "$(od -An -tu1 -j $character -N2 "$saved")" ] &&
+    ok "interop: the record written back keeps the Qt reader's paragraph, options and character" ||
+    bad "interop: the record written back" "$(cmp -l "$source" "$saved" | head -3 | tr '\n' ';')"
 }
 
 # ---- measurements: exe size and whole-process start to first paint --------------------------

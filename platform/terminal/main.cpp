@@ -2,6 +2,8 @@
 // readers' VRL0quenmoor.dat in the current directory.
 //   quenmoor-text [--width N] [--plain]
 // --width sets the wrapping width (default: the terminal's, or 80); --plain turns bold off.
+// The end of the input, Ctrl-C and the terminal closing all quit with the place saved.
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -36,6 +38,19 @@ bool BoldWanted() {
          std::strcmp(term, "dumb") != 0;
 }
 
+// Ctrl-C, a closed terminal or a polite kill end the reading as q does, saving the place:
+// the handler does nothing, but without SA_RESTART the read it interrupts fails, which the
+// reader takes for the end of its input.
+void OnStopSignal(int /*signal*/) {}
+
+void StopOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  for (int signal : {SIGINT, SIGHUP, SIGTERM}) sigaction(signal, &action, nullptr);
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: quenmoor-text [--width N] [--plain]\n");
   return kUsageStatus;
@@ -59,6 +74,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
+  StopOnSignals();
   qm::terminal::PictureNames pictures;
   for (const auto& p : qm::terminal::BookPictureDescriptions()) {
     if (p.description[0] != '\0') pictures[p.resourceId] = p.description;

@@ -47,11 +47,25 @@ void Reader::RunPageScript(const char* text) {
       AppendRun(kWordCharacters, s.WordBuffer, &s.WordLength);
     } else if (s.ScanState == InCommand) {
       AppendRun(kCommandCharacters, s.CommandBuffer, &s.CommandCursor);
+    } else if (s.ScanState == SkipBlock) {
+      SkipToBlockEnd();
     }
     if (s.ScanPosition >= s.scanLength) return;
     c = text[s.ScanPosition++];
     if (c == '\0') return;
   }
+}
+
+// In a block that is passed over every character is dropped up to the next '}'; a '{' on
+// the way clears SkipCount. The '}' itself is read as usual.
+void Reader::SkipToBlockEnd() {
+  ScriptState& s = script;
+  const char* from = s.scanText + s.ScanPosition;
+  const auto length = static_cast<size_t>(s.scanLength - s.ScanPosition);
+  const auto* close = static_cast<const char*>(std::memchr(from, '}', length));
+  const size_t skipped = close ? static_cast<size_t>(close - from) : length;
+  if (std::memchr(from, '{', skipped) != nullptr) s.SkipCount = 0;
+  s.ScanPosition = static_cast<int16_t>(s.ScanPosition + static_cast<int32_t>(skipped));
 }
 
 // Appends the characters from ScanPosition on that `plain` marks, up to the first other one,

@@ -512,6 +512,7 @@ class Reader {
   // Page script helpers.
   void HandleScriptCharacter(char c);
   void AppendRun(const CharacterSet& plain, char* buffer, int16_t* length);
+  void SkipToBlockEnd();
   void AppendToWordBuffer(char c);
   void AppendToCommandBuffer(char c);
   void AppendTextToWordBuffer(const char* text);  // title-mode appends of a, l and u

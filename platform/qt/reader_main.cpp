@@ -12,7 +12,7 @@ namespace qm::qt {
 
 namespace {
 
-constexpr const char* kStyle = "Fusion";
+constexpr const char* kStyle = "Windows";
 constexpr const char* kApplicationName = "quenmoor";
 
 bool TimingWanted() {

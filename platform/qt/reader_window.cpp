@@ -252,9 +252,8 @@ ReaderWindow::ReaderWindow(WindowEvents* events)
       scrollBar_(new PageScrollBar(events, this)) {
   menuBar_->setNativeMenuBar(false);  // the menu takes its row in the window on every desktop
   BuildMenu();
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, ButtonFaceColour());
-  setPalette(palette);
+  // The classic face colour, which the toolbar pictures are drawn on.
+  setPalette(QPalette(ButtonFaceColour()));
 }
 
 void ReaderWindow::BuildMenu() {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "reader_harness.h"
@@ -20,43 +22,41 @@ using qm::qt::test::ReaderHarness;
 constexpr int kDefaultSamples = 50;
 constexpr int kWarmUpSamples = 3;
 
-// The paragraph with the longest assembled text.
-int LongestParagraph(qm::Reader& reader, int* length) {
-  int longest = 0;
-  *length = -1;
-  const int count = static_cast<int>(reader.book().paragraphs.size());
-  for (int p = 1; p <= count; ++p) {
-    if (!reader.HasText(p)) continue;
-    reader.GetParagraphText(static_cast<int16_t>(p), reader.bookState.PageText);
-    const int n = static_cast<int>(std::strlen(reader.bookState.PageText));
-    if (n > *length) {
-      *length = n;
-      longest = p;
-    }
-  }
-  return longest;
+int TextLength(qm::Reader& reader, int paragraph) {
+  if (!reader.HasText(paragraph)) return -1;
+  reader.GetParagraphText(static_cast<int16_t>(paragraph), reader.bookState.PageText);
+  return static_cast<int>(std::strlen(reader.bookState.PageText));
 }
 
 bool PlainChoice(char kind) { return std::strchr("MgmNQR", kind) != nullptr; }
 
-// A story page with a plain choice (no roll, no answer) that leads to `target`; its button id.
-int PageLeadingTo(ReaderHarness& h, int target, int* buttonId) {
+// A button on a page that leads to a page of its own.
+struct Choice {
+  int source = 0;
+  int buttonId = 0;
+  int target = 0;
+  int length = -1;  // of the target's text
+};
+
+// The choice (no roll, no typed answer) that leads to the longest page.
+Choice LongestChoice(ReaderHarness& h) {
   qm::Reader& reader = h.reader();
+  Choice best;
   const int count = static_cast<int>(reader.book().paragraphs.size());
   for (int p = 1; p <= count; ++p) {
-    if (!reader.HasText(p) || p == target) continue;
+    if (!reader.HasText(p)) continue;
     reader.GoToParagraph(static_cast<int16_t>(p), 1);
     ReaderHarness::Settle();
-    for (int i = 0; i < reader.script.hotwordCount; ++i) {
-      const qm::Hotword& hotword = reader.script.HotwordTable[i];
-      if (PlainChoice(hotword.kind) && hotword.target + 1 == target &&
-          hotword.controlId >= qm::kPageButtonIdBase) {
-        *buttonId = hotword.controlId;
-        return p;
-      }
+    const int hotwords = reader.script.hotwordCount;
+    for (int i = 0; i < hotwords; ++i) {
+      const qm::Hotword hotword = reader.script.HotwordTable[i];
+      if (!PlainChoice(hotword.kind) || hotword.controlId < qm::kPageButtonIdBase) continue;
+      const int target = hotword.target + 1;
+      const int length = target == p ? -1 : TextLength(reader, target);
+      if (length > best.length) best = Choice{p, hotword.controlId, target, length};
     }
   }
-  return 0;
+  return best;
 }
 
 double Percentile(std::vector<double> values, double share) {
@@ -65,44 +65,89 @@ double Percentile(std::vector<double> values, double share) {
   return values[index];
 }
 
+// Times `turn` (a click that shows paragraph `target`) after `prepare` each time.
+std::vector<double> Measure(ReaderHarness& h, int samples, int target,
+                            const std::function<void()>& prepare,
+                            const std::function<void()>& turn) {
+  std::vector<double> times;
+  for (int i = 0; i < samples + kWarmUpSamples; ++i) {
+    prepare();
+    ReaderHarness::Settle();
+    QElapsedTimer clock;
+    clock.start();
+    turn();
+    h.window().client()->repaint();  // the new page on the screen, not just in the image
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (h.reader().nav.CurrentParagraph != target) return {};
+    if (i >= kWarmUpSamples) times.push_back(ms);
+  }
+  return times;
+}
+
+void Report(const char* what, const std::vector<double>& times) {
+  if (times.empty()) {
+    std::printf("%s: the page did not turn\n", what);
+    return;
+  }
+  std::printf("%s, %zu samples (ms): median %.3f, min %.3f, p90 %.3f, max %.3f\n", what,
+              times.size(), Percentile(times, 0.5), Percentile(times, 0.0), Percentile(times, 0.9),
+              Percentile(times, 1.0));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setStyle(QStringLiteral("Windows"));
   const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultSamples;
 
   ReaderHarness h(qm::QuenmoorBook());
   if (!h.Start()) return 1;
   h.window().show();
   ReaderHarness::Settle();
-  int length = 0;
-  const int longest = LongestParagraph(h.reader(), &length);
-  int buttonId = 0;
-  const int source = PageLeadingTo(h, longest, &buttonId);
-  if (source == 0) {
-    std::fprintf(stderr, "no page has a plain choice leading to paragraph %d\n", longest);
-    return 1;
+  qm::Reader& reader = h.reader();
+  std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+
+  // The longest page of the book, whichever way it is reached; the fixed side pages are
+  // reached from the menu.
+  int longest = 0;
+  int longestLength = -1;
+  const int count = static_cast<int>(reader.book().paragraphs.size());
+  for (int p = 1; p <= count; ++p) {
+    const int length = TextLength(reader, p);
+    if (length > longestLength) {
+      longest = p;
+      longestLength = length;
+    }
+  }
+  const std::pair<int, int> menuPages[] = {{qm::kHintsParagraph, qm::command::kHints},
+                                           {qm::kObjectiveParagraph, qm::command::kObjective},
+                                           {qm::kCreditsParagraph, qm::command::kCredits},
+                                           {qm::kRestartPointsParagraph, qm::command::kRestart}};
+  for (const auto& [paragraph, commandId] : menuPages) {
+    if (paragraph != longest) continue;
+    std::printf("longest page: paragraph %d, %d characters, from the menu\n", longest,
+                longestLength);
+    Report("menu item to the longest page",
+           Measure(
+               h, samples, longest, [&] { reader.GoToParagraph(qm::kFirstStoryParagraph, 1); },
+               [&, item = h.MenuAction(commandId)] { item->trigger(); }));
   }
 
-  std::vector<double> times;
-  for (int i = 0; i < samples + kWarmUpSamples; ++i) {
-    h.reader().GoToParagraph(static_cast<int16_t>(source), 1);
-    ReaderHarness::Settle();
-    QWidget* button = h.Control(buttonId);
-    if (!button) return 1;
-    QElapsedTimer clock;
-    clock.start();
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    h.window().client()->repaint();  // the new page on the screen, not just in the image
-    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    if (h.reader().nav.CurrentParagraph != longest) return 1;
-    if (i >= kWarmUpSamples) times.push_back(ms);
+  const Choice choice = LongestChoice(h);
+  if (choice.source == 0) {
+    std::fprintf(stderr, "no page has a plain choice\n");
+    return 1;
   }
-  std::printf("platform %s; longest page %d (%d characters), clicked on page %d\n",
-              qPrintable(QGuiApplication::platformName()), longest, length, source);
-  std::printf("page turn ms over %d samples: median %.3f, min %.3f, p90 %.3f, max %.3f\n", samples,
-              Percentile(times, 0.5), Percentile(times, 0.0), Percentile(times, 0.9),
-              Percentile(times, 1.0));
+  std::printf("longest page reached by a button: paragraph %d, %d characters, from page %d\n",
+              choice.target, choice.length, choice.source);
+  Report("button to that page",
+         Measure(
+             h, samples, choice.target,
+             [&] { reader.GoToParagraph(static_cast<int16_t>(choice.source), 1); },
+             [&] {
+               QWidget* button = h.Control(choice.buttonId);
+               QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+             }));
   return 0;
 }

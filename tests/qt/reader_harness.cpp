@@ -98,19 +98,20 @@ void ReaderHarness::ClickToolbar(int position) {
   Settle();
 }
 
-void ReaderHarness::Menu(int commandId) {
+QAction* ReaderHarness::MenuAction(int commandId) {
   for (QAction* menuAction : window().menuBar()->actions()) {
     if (!menuAction->menu()) continue;
-    const QList<QAction*> items = menuAction->menu()->actions();
-    const int index = static_cast<int>(
-        std::find_if(items.begin(), items.end(),
-                     [&](QAction* item) { return item->data().toInt() == commandId; }) -
-        items.begin());
-    if (index < items.size()) {
-      items[index]->trigger();
-      Settle();
-      return;
+    for (QAction* item : menuAction->menu()->actions()) {
+      if (item->data().toInt() == commandId) return item;
     }
+  }
+  return nullptr;
+}
+
+void ReaderHarness::Menu(int commandId) {
+  if (QAction* item = MenuAction(commandId)) {
+    item->trigger();
+    Settle();
   }
 }
 

@@ -3,6 +3,7 @@
 // that act as the user does (clicks, keys, menu, message boxes) and read what the reader shows.
 #pragma once
 
+#include <QAction>
 #include <QDir>
 #include <QImage>
 #include <QMessageBox>
@@ -39,6 +40,7 @@ class ReaderHarness {
   void Click(int commandId);
   void ClickToolbar(int position);
   void Menu(int commandId);
+  QAction* MenuAction(int commandId);  // the menu item with this command id, or nullptr
   // A key pressed in the client area; posted scroll requests are delivered before it returns.
   void WindowKey(Qt::Key key);
   void Type(int editId, const QString& text);

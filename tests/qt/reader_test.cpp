@@ -97,7 +97,7 @@ void ReaderTest::initTestCase() {
   QFont font(PageFontFamily());
   font.setPixelSize(11);
   QApplication::setFont(font);
-  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setStyle(QStringLiteral("Windows"));
 }
 
 void ReaderTest::windowFollowsTheScreen() {
@@ -214,7 +214,7 @@ void ReaderTest::pageButtonChoiceRebuildsFromItsOwnClick() {
   auto* box = qobject_cast<QLineEdit*>(h->Control(kFirstEditBox));
   QVERIFY(box && box->isVisible());
   QCOMPARE(box->window()->focusWidget(), box);  // typing goes to the box
-  QCOMPARE(box->maxLength(), 6);  // the longest accepted answer, "anchor"
+  QCOMPARE(box->maxLength(), 6);                // the longest accepted answer, "anchor"
   const QString difference = CompareWithBaseline(h->Grab(), QStringLiteral("door-edit-box"));
   QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }

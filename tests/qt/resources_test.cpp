@@ -1,12 +1,13 @@
 // The resources compiled into the Qt reader: every bitmap and sound the asset build makes,
 // the icon, and the two embedded font faces (whose absence would silently change the font).
 #include "platform/qt/resources.h"
-#include "shell/reader.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QTest>
+
+#include "shell/reader.h"
 
 namespace qm::qt::test {
 

@@ -68,6 +68,8 @@ cleanup() {
   if [ "${QM_KEEP_WORK:-0}" = 1 ]; then echo "info work directory kept: $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
+# A signal ends the script through exit, so the screen and the Wine processes go with it.
+trap 'exit 130' INT TERM HUP
 
 display=""
 for n in $(seq 90 140); do

@@ -98,8 +98,9 @@ class Platform {
                                 int width, int height) = 0;
   virtual void ShowMainWindow() = 0;
   virtual Rect ClientRect() = 0;
-  // Invalidate the whole client area (erasing it) and paint at once: Reader::OnPaint runs
-  // before this returns.
+  // Paints at once: Reader::OnPaint runs before this returns. The whole client area is
+  // invalidated (and erased) first, except right after ScrollPageArea, when only the strip the
+  // scroll uncovered is painted and the moved pixels stay as they were drawn.
   virtual void RepaintNow() = 0;
   virtual void PostClose() = 0;                 // the reader closes after the current event
   virtual void PostScrollRequest(int request) = 0;  // delivered later as Reader::OnVScroll

@@ -43,6 +43,13 @@ int FontIndex(PageFont font) { return font == PageFont::Bold ? 1 : 0; }
 
 QRect ToQRect(const Rect& rect) { return QRect(rect.left, rect.top, rect.width(), rect.height()); }
 
+void Invert(QPainter& painter, const Rect& rect) {
+  const QPainter::CompositionMode mode = painter.compositionMode();
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.fillRect(ToQRect(rect), Qt::white);
+  painter.setCompositionMode(mode);
+}
+
 int TextFlags(uint32_t flags) {
   int qtFlags = 0;
   if (flags & kDtCenter) {
@@ -184,22 +191,12 @@ Rect QtPlatform::ClientRect() {
   return Rect{0, 0, size.width(), size.height()};
 }
 
-void QtPlatform::PrepareLevel(PaintLevel& level) {
-  const qreal ratio = window_->devicePixelRatioF();
-  const QSize pixels = window_->client()->size() * ratio;
-  if (level.image.size() != pixels || level.image.devicePixelRatio() != ratio) {
-    level.image = QImage(pixels, QImage::Format_RGB32);
-    level.image.setDevicePixelRatio(ratio);
-  }
-  level.image.fill(PageColour());
-  level.drew = false;
-  level.deeperShown = false;
-}
-
 void QtPlatform::RepaintNow() {
   if (!reader_ || !window_ || depth_ >= kMaxPaintDepth) return;
   PaintLevel& level = levels_[static_cast<size_t>(depth_)];
-  PrepareLevel(level);
+  level.ops.clear();
+  level.text.clear();
+  level.deeperShown = false;
   QPainter* outerButton = buttonPainter_;
   buttonPainter_ = nullptr;
   ++depth_;
@@ -207,13 +204,27 @@ void QtPlatform::RepaintNow() {
   reader_->OnPaint();
   --depth_;
   buttonPainter_ = outerButton;
-  if (level.painter.isActive()) level.painter.end();
   // A nested paint that drew nothing (the core declined it) leaves the outer one to be shown;
   // a complete paint nested in this one is newer than this one.
-  const bool show = !level.deeperShown && (depth_ == 0 || level.drew);
+  const bool show = !level.deeperShown && (depth_ == 0 || !level.ops.empty());
   if (!show) return;
-  window_->client()->image().swap(level.image);
   for (int i = 0; i < depth_; ++i) levels_[static_cast<size_t>(i)].deeperShown = true;
+  DrawPage(level);
+}
+
+void QtPlatform::DrawPage(const PaintLevel& level) {
+  // The whole client area is erased and drawn: the paint covers all of it.
+  const qreal ratio = window_->devicePixelRatioF();
+  const QSize pixels = window_->client()->size() * ratio;
+  if (back_.size() != pixels || back_.devicePixelRatio() != ratio) {
+    back_ = QImage(pixels, QImage::Format_RGB32);
+    back_.setDevicePixelRatio(ratio);
+  }
+  back_.fill(PageColour());
+  QPainter painter(&back_);
+  DrawOps(painter, level);
+  painter.end();
+  window_->client()->image().swap(back_);
   shownSinceInput_ = true;
   window_->client()->update();
 }
@@ -286,35 +297,64 @@ Size QtPlatform::MeasureText(PageFont font, const char* text, int length) {
   return Size{static_cast<int32_t>((width + kSubpixels / 2) / kSubpixels), table.height};
 }
 
-QPainter* QtPlatform::Painter() {
-  if (buttonPainter_) return buttonPainter_;
-  if (depth_ == 0) return nullptr;
-  PaintLevel& level = levels_[static_cast<size_t>(depth_ - 1)];
-  if (!level.painter.isActive()) {
-    level.painter.begin(&level.image);
-    level.drew = true;
+QtPlatform::PaintLevel* QtPlatform::Recording() {
+  return depth_ > 0 ? &levels_[static_cast<size_t>(depth_ - 1)] : nullptr;
+}
+
+void QtPlatform::Record(DrawOp op, const char* text, int length) {
+  PaintLevel* level = Recording();
+  if (!level) return;
+  op.textStart = static_cast<int32_t>(level->text.size());
+  op.textLength = length;
+  if (length > 0) level->text.append(text, static_cast<size_t>(length));
+  level->ops.push_back(op);
+}
+
+void QtPlatform::DrawOps(QPainter& painter, const PaintLevel& level) {
+  for (const DrawOp& op : level.ops) {
+    switch (op.kind) {
+      case DrawOp::Text:
+        DrawText(painter, op.font, level.text.data() + op.textStart, op.textLength, op.rect,
+                 op.flags);
+        break;
+      case DrawOp::Invert:
+        Invert(painter, op.rect);
+        break;
+      case DrawOp::Bitmap:
+        if (const QImage* image = bitmaps_.Find(op.bitmap)) {
+          painter.drawImage(QPoint(op.rect.left, op.rect.top), *image);
+        }
+        break;
+    }
   }
-  return &level.painter;
+}
+
+void QtPlatform::DrawText(QPainter& painter, PageFont font, const char* text, int length,
+                          const Rect& rect, uint32_t flags) {
+  FromCp1252(text, length, &textScratch_);
+  painter.setFont(FontOf(font));
+  painter.setPen(InkColour());
+  painter.drawText(ToQRect(rect), TextFlags(flags), textScratch_);
 }
 
 void QtPlatform::DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
                               uint32_t flags) {
-  QPainter* painter = Painter();
   // The text is clipped to its rectangle, so an empty rectangle shows nothing.
-  if (!painter || length <= 0 || rect.width() <= 0 || rect.height() <= 0) return;
-  FromCp1252(text, length, &textScratch_);
-  painter->setFont(FontOf(font));
-  painter->setPen(InkColour());
-  painter->drawText(ToQRect(rect), TextFlags(flags), textScratch_);
+  if (length <= 0 || rect.width() <= 0 || rect.height() <= 0) return;
+  if (buttonPainter_) {
+    DrawText(*buttonPainter_, font, text, length, rect, flags);
+    return;
+  }
+  Record(DrawOp{DrawOp::Text, font, flags, rect, 0, 0, 0}, text, length);
 }
 
 void QtPlatform::InvertRect(const Rect& rect) {
-  QPainter* painter = Painter();
-  if (!painter || rect.width() <= 0 || rect.height() <= 0) return;
-  const QPainter::CompositionMode mode = painter->compositionMode();
-  painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  painter->fillRect(ToQRect(rect), Qt::white);
-  painter->setCompositionMode(mode);
+  if (rect.width() <= 0 || rect.height() <= 0) return;
+  if (buttonPainter_) {
+    Invert(*buttonPainter_, rect);
+    return;
+  }
+  Record(DrawOp{DrawOp::Invert, PageFont::Normal, 0, rect, 0, 0, 0});
 }
 
 bool QtPlatform::BitmapSize(uint16_t resourceId, Size* size) {
@@ -325,9 +365,13 @@ bool QtPlatform::BitmapSize(uint16_t resourceId, Size* size) {
 }
 
 void QtPlatform::DrawBitmap(uint16_t resourceId, int x, int y) {
-  QPainter* painter = Painter();
-  const QImage* image = bitmaps_.Find(resourceId);
-  if (painter && image) painter->drawImage(QPoint(x, y), *image);
+  if (buttonPainter_) {
+    if (const QImage* image = bitmaps_.Find(resourceId)) {
+      buttonPainter_->drawImage(QPoint(x, y), *image);
+    }
+    return;
+  }
+  Record(DrawOp{DrawOp::Bitmap, PageFont::Normal, 0, Rect{x, y, x, y}, 0, 0, resourceId});
 }
 
 // ----- Page controls -------------------------------------------------------------------------
@@ -474,8 +518,10 @@ void QtPlatform::MoveToolbarButton(int position, const Rect& rect) {
 void QtPlatform::SetToolbarButton(int position, uint16_t bitmapId, bool enabled) {
   ToolbarButton* button = toolbarButton(position);
   if (!button) return;
-  toolbarBitmaps_[static_cast<size_t>(position)] = bitmapId;
-  button->SetPicture(bitmaps_.Find(bitmapId));
+  // Every rebuild sets all three; most leave them as they were, and a repaint costs.
+  uint16_t& shown = toolbarBitmaps_[static_cast<size_t>(position)];
+  if (shown != bitmapId) button->SetPicture(bitmaps_.Find(bitmapId));
+  shown = bitmapId;
   button->setEnabled(enabled);
 }
 

@@ -17,7 +17,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/qt/reader_window.h"
@@ -125,11 +127,22 @@ class QtPlatform final : public Platform, private WindowEvents {
     ControlKind kind;
     int commandId;
   };
-  // One level of (possibly nested) core paint.
+  // A drawing call of a page paint, kept until the paint is known to be shown.
+  struct DrawOp {
+    enum Kind : uint8_t { Text, Invert, Bitmap } kind;
+    PageFont font;
+    uint32_t flags;
+    Rect rect;          // Bitmap: left and top are the position
+    int32_t textStart;  // in the level's text
+    int32_t textLength;
+    uint16_t bitmap;
+  };
+  // One level of (possibly nested) core paint. Its drawing is recorded and drawn into the page
+  // image only when it is the paint that is shown: the core often repaints once more at the
+  // end of a paint, and the first pass would be drawn for nothing.
   struct PaintLevel {
-    QImage image;
-    QPainter painter;
-    bool drew = false;
+    std::vector<DrawOp> ops;
+    std::string text;
     bool deeperShown = false;  // a paint nested in this one has been shown
   };
   static constexpr int kMaxPaintDepth = 4;
@@ -148,9 +161,13 @@ class QtPlatform final : public Platform, private WindowEvents {
 
   void TimerElapsed();
   const Control* Find(ControlHandle control) const;
-  QPainter* Painter();  // the painter of the paint under way, or nullptr outside paints
+  PaintLevel* Recording();  // the paint under way, or nullptr outside page paints
+  void Record(DrawOp op, const char* text = nullptr, int length = 0);
+  void DrawOps(QPainter& painter, const PaintLevel& level);
+  void DrawText(QPainter& painter, PageFont font, const char* text, int length, const Rect& rect,
+                uint32_t flags);
   const QFont& FontOf(PageFont font) const;
-  void PrepareLevel(PaintLevel& level);
+  void DrawPage(const PaintLevel& level);  // into back_, then shown
   void BringForward();
   void Quit(int code);
 
@@ -183,6 +200,7 @@ class QtPlatform final : public Platform, private WindowEvents {
   std::array<int, toolbar::kButtonCount> toolbarCommands_{};
 
   std::array<PaintLevel, kMaxPaintDepth> levels_;
+  QImage back_;  // the page image being drawn; swapped with the client area's
   int depth_ = 0;
   QPainter* buttonPainter_ = nullptr;  // set while the core draws a page button
   QPoint buttonOrigin_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -65,33 +66,52 @@ double Percentile(std::vector<double> values, double share) {
   return values[index];
 }
 
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Wall-clock and main-thread CPU times of the page turns: on a busy machine the first grows
+// with the waiting for the processor, the second stays the work of the turn itself.
+struct Samples {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+};
+
 // Times `turn` (a click that shows paragraph `target`) after `prepare` each time.
-std::vector<double> Measure(ReaderHarness& h, int samples, int target,
-                            const std::function<void()>& prepare,
-                            const std::function<void()>& turn) {
-  std::vector<double> times;
+Samples Measure(ReaderHarness& h, int samples, int target, const std::function<void()>& prepare,
+                const std::function<void()>& turn) {
+  Samples result;
   for (int i = 0; i < samples + kWarmUpSamples; ++i) {
     prepare();
     ReaderHarness::Settle();
     QElapsedTimer clock;
+    const double cpuStart = ThreadCpuMs();
     clock.start();
     turn();
     h.window().client()->repaint();  // the new page on the screen, not just in the image
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const double cpu = ThreadCpuMs() - cpuStart;
     if (h.reader().nav.CurrentParagraph != target) return {};
-    if (i >= kWarmUpSamples) times.push_back(ms);
+    if (i < kWarmUpSamples) continue;
+    result.wall.push_back(ms);
+    result.cpu.push_back(cpu);
   }
-  return times;
+  return result;
 }
 
-void Report(const char* what, const std::vector<double>& times) {
-  if (times.empty()) {
+void Report(const char* what, const Samples& samples) {
+  if (samples.wall.empty()) {
     std::printf("%s: the page did not turn\n", what);
     return;
   }
-  std::printf("%s, %zu samples (ms): median %.3f, min %.3f, p90 %.3f, max %.3f\n", what,
-              times.size(), Percentile(times, 0.5), Percentile(times, 0.0), Percentile(times, 0.9),
-              Percentile(times, 1.0));
+  const std::vector<double>& wall = samples.wall;
+  std::printf(
+      "%s, %zu samples (ms): median %.3f, min %.3f, p90 %.3f, max %.3f; main thread "
+      "CPU median %.3f\n",
+      what, wall.size(), Percentile(wall, 0.5), Percentile(wall, 0.0), Percentile(wall, 0.9),
+      Percentile(wall, 1.0), Percentile(samples.cpu, 0.5));
 }
 
 }  // namespace

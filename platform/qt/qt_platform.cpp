@@ -11,6 +11,8 @@
 #include <QSysInfo>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "platform/posix/progress_file.h"
 #include "platform/qt/cp1252.h"
@@ -38,6 +40,26 @@ const QElapsedTimer& ProcessClock() {
   return clock;
 }
 [[maybe_unused]] const QElapsedTimer& kStartClock = ProcessClock();
+
+// Moves the pixels of area (logical coordinates) in image by dy lines.
+void ScrollImage(QImage* image, const QRect& area, int dy) {
+  const qreal ratio = image->devicePixelRatio();
+  const QRect pixels =
+      QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect();
+  const QRect bounded = pixels & image->rect();
+  const int shift = qRound(dy * ratio);
+  if (bounded.isEmpty() || std::abs(shift) >= bounded.height()) return;
+  const int bytesPerPixel = image->depth() / 8;
+  const auto rowBytes = static_cast<size_t>(bounded.width() * bytesPerPixel);
+  const int offset = bounded.left() * bytesPerPixel;
+  const int rows = bounded.height() - std::abs(shift);
+  // Copied in the order that never reads a row already overwritten.
+  for (int i = 0; i < rows; ++i) {
+    const int to = shift < 0 ? bounded.top() + i : bounded.bottom() - i;
+    const int from = to - shift;
+    std::memmove(image->scanLine(to) + offset, image->constScanLine(from) + offset, rowBytes);
+  }
+}
 
 int FontIndex(PageFont font) { return font == PageFont::Bold ? 1 : 0; }
 
@@ -193,6 +215,7 @@ Rect QtPlatform::ClientRect() {
 
 void QtPlatform::RepaintNow() {
   if (!reader_ || !window_ || depth_ >= kMaxPaintDepth) return;
+  const std::optional<QRect> strip = std::exchange(scrolledStrip_, std::nullopt);
   PaintLevel& level = levels_[static_cast<size_t>(depth_)];
   level.ops.clear();
   level.text.clear();
@@ -209,7 +232,26 @@ void QtPlatform::RepaintNow() {
   const bool show = !level.deeperShown && (depth_ == 0 || !level.ops.empty());
   if (!show) return;
   for (int i = 0; i < depth_; ++i) levels_[static_cast<size_t>(i)].deeperShown = true;
-  DrawPage(level);
+  if (strip) {
+    DrawStrip(level, *strip);
+  } else {
+    DrawPage(level);
+  }
+}
+
+void QtPlatform::DrawStrip(const PaintLevel& level, const QRect& strip) {
+  QImage& image = window_->client()->image();
+  if (image.isNull()) {
+    DrawPage(level);
+    return;
+  }
+  QPainter painter(&image);
+  painter.setClipRect(strip);
+  painter.fillRect(strip, PageColour());
+  DrawOps(painter, level);
+  painter.end();
+  shownSinceInput_ = true;
+  window_->client()->update(strip);
 }
 
 void QtPlatform::DrawPage(const PaintLevel& level) {
@@ -538,13 +580,23 @@ void QtPlatform::SetScrollBar(const ScrollBarState& state) {
 }
 
 void QtPlatform::ScrollPageArea(const Rect& pageRect, int dy) {
-  // The core repaints the whole page next; only the page controls have to move along.
-  const QRect area = ToQRect(pageRect);
+  if (!window_ || dy == 0) return;
+  const QRect area = ToQRect(pageRect) & window_->client()->rect();
   for (auto& [handle, control] : controls_) {
     if (control.widget && control.widget->geometry().intersects(area)) {
       control.widget->move(control.widget->pos() + QPoint(0, dy));
     }
   }
+  // The drawn pixels move too; the paint that follows draws only the strip they uncovered.
+  QImage& image = window_->client()->image();
+  if (!image.isNull()) ScrollImage(&image, area, dy);
+  QRect strip = area;
+  if (std::abs(dy) < area.height()) {
+    strip = dy < 0 ? QRect(area.left(), area.bottom() + 1 + dy, area.width(), -dy)
+                   : QRect(area.left(), area.top(), area.width(), dy);
+  }
+  scrolledStrip_ = scrolledStrip_ ? scrolledStrip_->united(strip) : strip;
+  window_->client()->update(area);
 }
 
 // ----- Sound and system ----------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -168,6 +169,8 @@ class QtPlatform final : public Platform, private WindowEvents {
                 uint32_t flags);
   const QFont& FontOf(PageFont font) const;
   void DrawPage(const PaintLevel& level);  // into back_, then shown
+  // Only the strip a scroll uncovered: the rest of the page image stays as it was.
+  void DrawStrip(const PaintLevel& level, const QRect& strip);
   void BringForward();
   void Quit(int code);
 
@@ -201,6 +204,7 @@ class QtPlatform final : public Platform, private WindowEvents {
 
   std::array<PaintLevel, kMaxPaintDepth> levels_;
   QImage back_;  // the page image being drawn; swapped with the client area's
+  std::optional<QRect> scrolledStrip_;  // set by ScrollPageArea for the paint that follows
   int depth_ = 0;
   QPainter* buttonPainter_ = nullptr;  // set while the core draws a page button
   QPoint buttonOrigin_;

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <cstring>
 
 #include "platform/qt/cp1252.h"
 #include "platform/qt/sound_player.h"
@@ -29,6 +30,7 @@ constexpr int16_t kLantern = 9;       // reached by "Take the lantern", which fl
 constexpr int16_t kInside = 10;       // long enough to scroll; the right answer
 constexpr int16_t kCafe = 11;         // the second accepted answer
 constexpr int16_t kSilence = 12;      // every other answer
+constexpr int16_t kLedger = 13;       // long, without controls
 constexpr int16_t kLanternInfo = 20;  // the detail page of variable 1
 constexpr int kFirstButton = kPageButtonIdBase;
 constexpr int kSecondButton = kPageButtonIdBase + 1;
@@ -84,6 +86,7 @@ class ReaderTest : public QObject {
   void soundOption_data();
   void soundOption();
   void scrollingByKeysAndBar();
+  void scrolledPixelsStayAsDrawn();
   void startAtTheBeginning_data();
   void startAtTheBeginning();
   void errorBoxHasTheDefaultCaption();
@@ -366,6 +369,29 @@ void ReaderTest::scrollingByKeysAndBar() {
     const QWidget* button = h->Control(kFirstButton);
     QVERIFY2(button->y() == r.controls.buttons[0].y, step.what);
   }
+}
+
+void ReaderTest::scrolledPixelsStayAsDrawn() {
+  // A page without controls: after a scroll only the uncovered strip is painted, so what was
+  // drawn moves up as it was, the inverted heading included (a whole repaint of a scrolled page
+  // draws its heading without inversion).
+  auto h = StartAt(kLedger);
+  QVERIFY(h);
+  QVERIFY(h->reader().controls.buttonCount == 0 && h->reader().controls.editCount == 0);
+  const QImage before = h->window().client()->image().copy();
+  const QColor band = before.pixelColor(2, 2);
+  QCOMPARE(band, QColor(Qt::black));
+  h->WindowKey(Qt::Key_Down);
+  QCOMPARE(h->reader().scroll.bar.pos, kScrollLine);
+  const QImage& after = h->window().client()->image();
+  const int kept = h->reader().shell.PageRect.bottom - kScrollLine;
+  const int rowBytes = h->reader().shell.PageRect.right * before.depth() / 8;
+  for (int y = 0; y < kept; ++y) {
+    QVERIFY2(std::memcmp(after.constScanLine(y), before.constScanLine(y + kScrollLine),
+                         static_cast<size_t>(rowBytes)) == 0,
+             qPrintable(QStringLiteral("row %1").arg(y)));
+  }
+  QCOMPARE(after.pixelColor(2, 2), band);
 }
 
 void ReaderTest::startAtTheBeginning_data() {

@@ -29,7 +29,8 @@ void Reader::GetParagraphText(int16_t paragraph, char* buffer) {
   for (int32_t i = first; i < end; ++i) {
     // Words are short: a plain copy loop beats a library call per word. Every read stays
     // inside the pool, every write below the limit.
-    const char* word = chunk.pool + chunk.offsets[i];
+    const uint16_t offset = chunk.offsets[i];
+    const char* word = offset < chunk.poolSize ? chunk.pool + offset : poolEnd;
     char* const wordStart = out;
     while (word < poolEnd && *word != '\0' && out < limit) *out++ = *word++;
     if (out >= limit) {

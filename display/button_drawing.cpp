@@ -21,18 +21,21 @@ void Reader::DrawPageButton(int controlId, const Rect& itemRect) {
 }
 
 bool Reader::OnEditKey(int controlId, int virtualKey) {
+  // While a page is being built (a message box of the build is open) the keys are taken but
+  // do nothing, as commands and scrolls from elsewhere are then ignored.
+  const bool acting = !shell.building;
   switch (virtualKey) {
     case kVkTab:
     case kVkReturn:
       // The submit may rebuild the page and destroy this edit box: nothing of it is touched
       // afterwards.
-      RouteCommand(controlId, kEditSubmitCode);
+      if (acting) RouteCommand(controlId, kEditSubmitCode);
       return true;
     case kVkUp:
-      ScrollPage(kSbLineUp, 0);
+      if (acting) ScrollPage(kSbLineUp, 0);
       return true;
     case kVkDown:
-      ScrollPage(kSbLineDown, 0);
+      if (acting) ScrollPage(kSbLineDown, 0);
       return true;
     default:
       return false;

@@ -169,3 +169,27 @@ TEST_F(HotwordsTest, CompareAnswer) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+class EditKeysTest : public EngineTest {
+ protected:
+  EditKeysTest() { testBook.Paragraphs(kMaxParagraphs); }
+};
+
+// Keys of an edit box are taken but do nothing while a build (and its message box) is on.
+TEST_F(EditKeysTest, ReturnDuringABuildDoesNotNavigate) {
+  Make();
+  Build("<S (red) 40 41>");
+  reader->nav.CurrentParagraph = 2;
+  reader->shell.building = true;
+  EXPECT_TRUE(reader->OnEditKey(kEditBoxIdBase, kVkReturn));
+  EXPECT_TRUE(reader->OnEditKey(kEditBoxIdBase, kVkDown));
+  EXPECT_FALSE(reader->OnEditKey(kEditBoxIdBase, 'A'));
+  EXPECT_EQ(reader->nav.CurrentParagraph, 2);
+  EXPECT_FALSE(reader->nav.ActionLatch);
+}
+
+}  // namespace
+}  // namespace qm::test

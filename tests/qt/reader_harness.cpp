@@ -144,6 +144,7 @@ QImage ReaderHarness::Grab() { return window().grab().toImage(); }
 
 MessageBoxAnswer::MessageBoxAnswer(QMessageBox::StandardButton button) {
   auto* poll = new QTimer(qApp);
+  poll_ = poll;
   poll->setInterval(kAnswerPollMs);
   QObject::connect(poll, &QTimer::timeout, [this, poll, button] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -163,7 +164,7 @@ MessageBoxAnswer::MessageBoxAnswer(QMessageBox::StandardButton button) {
   poll->start();
 }
 
-MessageBoxAnswer::~MessageBoxAnswer() = default;
+MessageBoxAnswer::~MessageBoxAnswer() { delete poll_; }  // a box never opened: stop looking
 
 QString CompareWithBaseline(const QImage& actualImage, const QString& name) {
   const QImage actual = actualImage.convertToFormat(QImage::Format_RGB32);

@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QImage>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -72,7 +74,7 @@ class MessageBoxAnswer {
   QMessageBox::StandardButtons buttons() const { return buttons_; }
 
  private:
-  int timer_ = 0;
+  QPointer<QTimer> poll_;
   bool answered_ = false;
   QString caption_;
   QString text_;

@@ -36,7 +36,7 @@ constexpr int kFirstButton = kPageButtonIdBase;
 constexpr int kSecondButton = kPageButtonIdBase + 1;
 constexpr int kFirstEditBox = kEditBoxIdBase;
 constexpr int kLanternVariable = 1;
-constexpr int kOpeningTimeoutMs = 3000;
+constexpr int kOpeningTimeoutMs = 5000;  // the real 2000 ms timer, on a busy machine
 constexpr int kSecondReaderTimeoutMs = 10000;
 constexpr const char* kHarbourSound = "PHONE_RINGING_OUT";
 

@@ -2,29 +2,29 @@
 
 #include <cstring>
 
+#include "platform/cp1252_table.h"
+
 namespace qm::qt {
 
 namespace {
 
-constexpr int kHighBlockStart = 0x80;
-constexpr int kHighBlockEnd = 0xA0;  // first byte after the block that differs from Latin-1
+constexpr int kHighBlockStart = kCp1252HighFirst;
+constexpr int kHighBlockEnd = kCp1252HighEnd;  // first byte after the block unlike Latin-1
 constexpr int kByteValues = 256;
 constexpr char kUnmappable = '?';
 
 // Bytes 0x80-0x9F; the undefined ones keep their own value.
-constexpr char16_t kHighBlock[kHighBlockEnd - kHighBlockStart] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
-};
+constexpr char16_t HighBlock(int index) {
+  const char32_t mapped = kCp1252High[index];
+  return static_cast<char16_t>(mapped != 0 ? mapped : kHighBlockStart + index);
+}
 
 char Encode(char16_t unit) {
   if (unit < kHighBlockStart || (unit >= kHighBlockEnd && unit < kByteValues)) {
     return static_cast<char>(unit);
   }
   for (int i = 0; i < kHighBlockEnd - kHighBlockStart; ++i) {
-    if (kHighBlock[i] == unit) return static_cast<char>(kHighBlockStart + i);
+    if (HighBlock(i) == unit) return static_cast<char>(kHighBlockStart + i);
   }
   return kUnmappable;
 }
@@ -32,7 +32,7 @@ char Encode(char16_t unit) {
 }  // namespace
 
 char16_t Cp1252Char(unsigned char byte) {
-  if (byte >= kHighBlockStart && byte < kHighBlockEnd) return kHighBlock[byte - kHighBlockStart];
+  if (byte >= kHighBlockStart && byte < kHighBlockEnd) return HighBlock(byte - kHighBlockStart);
   return byte;
 }
 

@@ -2,24 +2,19 @@
 
 #include <cstdint>
 
+#include "platform/cp1252_table.h"
+
 namespace qm::terminal {
 
 namespace {
 
-constexpr unsigned char kFirstHigh = 0x80;
-constexpr unsigned char kFirstLatin1 = 0xA0;  // from here on the byte is the code point
+constexpr unsigned char kFirstHigh = kCp1252HighFirst;
+constexpr unsigned char kFirstLatin1 = kCp1252HighEnd;  // from here on the byte is the code point
 constexpr char kUnknown = '?';
-
-// Code points of the bytes 0x80 to 0x9F; 0 where the code page has none.
-constexpr char32_t kHighTable[kFirstLatin1 - kFirstHigh] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 char32_t CodePoint(unsigned char byte) {
   if (byte < kFirstHigh || byte >= kFirstLatin1) return byte;
-  const char32_t mapped = kHighTable[byte - kFirstHigh];
+  const char32_t mapped = kCp1252High[byte - kFirstHigh];
   return mapped != 0 ? mapped : byte;
 }
 
@@ -73,10 +68,10 @@ bool DecodeUtf8(std::string_view text, size_t* i, char32_t* c) {
 char ToByte(char32_t c) {
   if (c < kFirstHigh || (c >= kFirstLatin1 && c <= 0xFF)) return static_cast<char>(c);
   for (unsigned n = 0; n < kFirstLatin1 - kFirstHigh; ++n) {
-    if (kHighTable[n] == c) return static_cast<char>(kFirstHigh + n);
+    if (kCp1252High[n] == c) return static_cast<char>(kFirstHigh + n);
   }
   // The undefined bytes come back from the C1 code points they were shown as.
-  if (c >= kFirstHigh && c < kFirstLatin1 && kHighTable[c - kFirstHigh] == 0) {
+  if (c >= kFirstHigh && c < kFirstLatin1 && kCp1252High[c - kFirstHigh] == 0) {
     return static_cast<char>(c);
   }
   return kUnknown;

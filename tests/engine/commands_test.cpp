@@ -58,7 +58,7 @@ TEST_F(CommandsTest, AssignmentsClampAndStoreAtBuildTime) {
     Build(c.markup);
     EXPECT_EQ(reader->VariableValue(5), c.after5) << c.markup;
   }
-  // A variable with more states: the spec's own example values.
+  // A variable with more states, so that 4 - 1 stays inside it.
   testBook.Variable(7, VariableSpec{"Seven", NamedStates, 6, 0, {"a", "b", "c", "d", "e", "f"}, {}});
   Make();
   reader->SetVariableValue(7, 4);

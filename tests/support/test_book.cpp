@@ -17,11 +17,11 @@ constexpr int kPictures = 20;
 
 TestBook::TestBook() {
   for (int i = 0; i < kVariables; ++i) {
-    VariableSpec spec;
-    spec.name = "Var" + std::to_string(i);
-    spec.count = 6;
-    for (int s = 0; s < 6; ++s) spec.names.push_back("s" + std::to_string(s));
-    variables_[i] = spec;
+    VariableSpec setup;
+    setup.name = "Var" + std::to_string(i);
+    setup.count = 6;
+    for (int s = 0; s < 6; ++s) setup.names.push_back("s" + std::to_string(s));
+    variables_[i] = setup;
   }
   variables_[0] = VariableSpec{"Character", NamedStates, 3, 0, {"Ranger", "Scholar", "Tinker"}, {}};
   variables_[5] = VariableSpec{"Var5", NamedStates, 3, 0, {"s0", "s1", "s2"}, {}};
@@ -46,8 +46,8 @@ TestBook& TestBook::Paragraphs(int count) {
   return *this;
 }
 
-TestBook& TestBook::Variable(int number, VariableSpec spec) {
-  variables_[number] = std::move(spec);
+TestBook& TestBook::Variable(int number, VariableSpec setup) {
+  variables_[number] = std::move(setup);
   return *this;
 }
 
@@ -92,11 +92,11 @@ const Book& TestBook::book() {
   nameArrays_.resize(variables_.size());
   pictureArrays_.resize(variables_.size());
   size_t slot = 0;
-  for (auto& [number, spec] : variables_) {
-    for (const std::string& name : spec.names) nameArrays_[slot].push_back(name.c_str());
-    pictureArrays_[slot] = spec.pictures;
+  for (auto& [number, setup] : variables_) {
+    for (const std::string& name : setup.names) nameArrays_[slot].push_back(name.c_str());
+    pictureArrays_[slot] = setup.pictures;
     definitions_.push_back(VariableDefinition{
-        spec.name.c_str(), spec.kind, 0, 0, spec.count, spec.minimum,
+        setup.name.c_str(), setup.kind, 0, 0, setup.count, setup.minimum,
         static_cast<int16_t>(number + 10),
         nameArrays_[slot].empty() ? nullptr : nameArrays_[slot].data(),
         pictureArrays_[slot].empty() ? nullptr : pictureArrays_[slot].data()});

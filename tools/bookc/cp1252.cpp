@@ -4,22 +4,27 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/cp1252_table.h"
+
 namespace bookc {
 namespace {
 
 constexpr char32_t kUnassigned = 0xFFFD;
-constexpr unsigned kFirstSpecial = 0x80;
-constexpr unsigned kFirstLatin1 = 0xA0;
+constexpr unsigned kFirstSpecial = qm::kCp1252HighFirst;
+constexpr unsigned kFirstLatin1 = qm::kCp1252HighEnd;
 constexpr unsigned kByteLimit = 0x100;
 constexpr unsigned kFirstPrintable = 0x20;
 constexpr unsigned kDelete = 0x7F;
 
-// Code points of the bytes 0x80-0x9F, where Windows-1252 differs from Latin-1.
-constexpr std::array<char32_t, kFirstLatin1 - kFirstSpecial> kSpecials = {
-    0x20AC,      kUnassigned, 0x201A, 0x0192, 0x201E, 0x2026,      0x2020, 0x2021,
-    0x02C6,      0x2030,      0x0160, 0x2039, 0x0152, kUnassigned, 0x017D, kUnassigned,
-    kUnassigned, 0x2018,      0x2019, 0x201C, 0x201D, 0x2022,      0x2013, 0x2014,
-    0x02DC,      0x2122,      0x0161, 0x203A, 0x0153, kUnassigned, 0x017E, 0x0178};
+// Code points of the bytes 0x80-0x9F, where Windows-1252 differs from Latin-1; kUnassigned for
+// the five bytes the code page leaves out.
+constexpr std::array<char32_t, kFirstLatin1 - kFirstSpecial> kSpecials = [] {
+  std::array<char32_t, kFirstLatin1 - kFirstSpecial> table{};
+  for (size_t i = 0; i < table.size(); ++i) {
+    table[i] = qm::kCp1252High[i] != 0 ? qm::kCp1252High[i] : kUnassigned;
+  }
+  return table;
+}();
 
 // Decodes one UTF-8 sequence at text[*pos]; advances *pos. Returns false when malformed.
 bool DecodeOne(std::string_view text, size_t* pos, char32_t* cp) {

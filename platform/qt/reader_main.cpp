@@ -1,14 +1,14 @@
 #include "platform/qt/reader_main.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QStyleFactory>
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/qt/qt_platform.h"
 #include "shell/reader.h"

@@ -205,15 +205,15 @@ QString CompareWithBaseline(const QImage& actualImage, const QString& name) {
 }
 
 void AddFixtureBitmaps(QtPlatform& platform) {
-  for (const FixtureBitmap& spec : kFixtureBitmaps) {
-    QImage image(spec.width, spec.height, QImage::Format_RGB32);
-    image.fill(spec.colour);
+  for (const FixtureBitmap& picture : kFixtureBitmaps) {
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    image.fill(picture.colour);
     QPainter painter(&image);
     painter.setPen(QPen(Qt::white, 3));
     painter.drawRect(image.rect().adjusted(4, 4, -5, -5));
     painter.drawLine(image.rect().topLeft(), image.rect().bottomRight());
     painter.end();
-    platform.bitmaps().Override(spec.id, image);
+    platform.bitmaps().Override(picture.id, image);
   }
 }
 

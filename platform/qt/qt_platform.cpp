@@ -450,6 +450,7 @@ ControlHandle QtPlatform::CreateControl(ControlKind kind, int commandId, const c
     case ControlKind::CheckBox: {
       auto* box = new QCheckBox(FromCp1252(text), parent);
       box->setFocusPolicy(Qt::NoFocus);
+      box->setAutoFillBackground(true);  // on the button face, as check boxes are elsewhere
       QObject::connect(box, &QAbstractButton::clicked, [this, handle] { ControlClicked(handle); });
       widget = box;
       break;

@@ -31,6 +31,7 @@ constexpr int16_t kInside = 10;       // long enough to scroll; the right answer
 constexpr int16_t kCafe = 11;         // the second accepted answer
 constexpr int16_t kSilence = 12;      // every other answer
 constexpr int16_t kLedger = 13;       // long, without controls
+constexpr int16_t kRiddle = 14;       // long, with an edit box at its end
 constexpr int16_t kLanternInfo = 20;  // the detail page of variable 1
 constexpr int kFirstButton = kPageButtonIdBase;
 constexpr int kSecondButton = kPageButtonIdBase + 1;
@@ -87,6 +88,7 @@ class ReaderTest : public QObject {
   void soundOption();
   void scrollingByKeysAndBar();
   void scrolledPixelsStayAsDrawn();
+  void editBoxArrowsScrollThePage();
   void startAtTheBeginning_data();
   void startAtTheBeginning();
   void errorBoxHasTheDefaultCaption();
@@ -392,6 +394,30 @@ void ReaderTest::scrolledPixelsStayAsDrawn() {
              qPrintable(QStringLiteral("row %1").arg(y)));
   }
   QCOMPARE(after.pixelColor(2, 2), band);
+}
+
+void ReaderTest::editBoxArrowsScrollThePage() {
+  // The box has the focus, so the window's keys reach it: Up and Down scroll the page from
+  // there, the other keys stay in the box.
+  auto h = StartAt(kRiddle);
+  QVERIFY(h);
+  Reader& r = h->reader();
+  QVERIFY(r.scroll.bar.max - r.scroll.pageHeight + 1 > 2 * kScrollLine);
+  QWidget* box = h->Control(kFirstEditBox);
+  QVERIFY(box);
+  struct Step {
+    Qt::Key key;
+    int position;
+  };
+  const Step steps[] = {{Qt::Key_Down, kScrollLine}, {Qt::Key_Down, 2 * kScrollLine},
+                        {Qt::Key_Up, kScrollLine},   {Qt::Key_PageDown, kScrollLine},
+                        {Qt::Key_End, kScrollLine},  {Qt::Key_Up, 0}};
+  for (const Step& step : steps) {
+    QTest::keyClick(box, step.key);
+    ReaderHarness::Settle();
+    QCOMPARE(r.scroll.bar.pos, step.position);
+  }
+  QCOMPARE(r.nav.CurrentParagraph, kRiddle);
 }
 
 void ReaderTest::startAtTheBeginning_data() {

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <cstring>
 
 #include "platform/qt/cp1252.h"
@@ -62,6 +63,16 @@ std::unique_ptr<FixtureHarness> StartAt(int16_t paragraph,
     harness->ClickToolbar(toolbar::kNext);
   }
   return harness;
+}
+
+constexpr int kWheelNotch = 120;
+constexpr int kLinesPerNotch = 3;
+
+void Wheel(QWidget* widget, int angle) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &event);
 }
 
 bool ToolbarEnabled(ReaderHarness& h, int position) {
@@ -357,6 +368,9 @@ void ReaderTest::scrollingByKeysAndBar() {
        100},
       {"thumb released", [&] { bar->setSliderDown(false); }, 100},
       {"bar to the top", [&] { bar->triggerAction(QAbstractSlider::SliderToMinimum); }, 0},
+      {"wheel towards the user", [&] { Wheel(h->window().client(), -kWheelNotch); },
+       kLinesPerNotch * kScrollLine},
+      {"wheel away", [&] { Wheel(h->window().client(), kWheelNotch); }, 0},
   };
   for (const Step& step : steps) {
     step.act();

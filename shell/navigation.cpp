@@ -63,7 +63,12 @@ void Reader::RebuildPage() {
   nav.PrevTarget.mode = kTargetNone;
 
   const int16_t paragraph = nav.CurrentParagraph;
-  if (!HasText(paragraph)) {
+  // A built-in page asked for comes first, also over the generated information and
+  // instructions pages: otherwise Help or About chosen on one of those would show it again
+  // and stay pending.
+  if (nav.SpecialPage != special::kNone) {
+    BuildSpecialPage();
+  } else if (!HasText(paragraph)) {
     // The book may leave its information and hints pages to the reader. Any other page
     // without text is shown empty.
     if (paragraph == kInformationParagraph) {
@@ -72,8 +77,6 @@ void Reader::RebuildPage() {
     } else if (paragraph == kHintsParagraph) {
       BuildInstructionsPage();
     }
-  } else if (nav.SpecialPage != special::kNone) {
-    BuildSpecialPage();
   } else {
     GetParagraphText(paragraph, bookState.PageText);
     RunPageScript(bookState.PageText);

@@ -216,6 +216,20 @@ TEST(InformationPage, ClickOnAButtonNotInTheListLatchesThePage) {
   EXPECT_EQ(session.reader().nav.CurrentParagraph, kInformationParagraph);
 }
 
+TEST(InformationPage, HelpAndAboutChosenThereAreShown) {
+  Session session(FixtureBook("generated"));
+  OpenFirstStoryPage(session);
+  session.Command(command::kInformation);
+  session.Command(command::kHelp);
+  EXPECT_EQ(FirstLine(session).rfind("The buttons below", 0), 0u) << FirstLine(session);
+  EXPECT_EQ(session.reader().nav.SpecialPage, special::kNone);
+  session.Command(command::kInformation);
+  session.Command(command::kAbout);
+  EXPECT_NE(session.PageText().find("; P 1.10"), std::string::npos);
+  ASSERT_TRUE(session.PressToolbar(toolbar::kReturn));
+  EXPECT_EQ(FirstLine(session), "The Road");
+}
+
 TEST(InformationPage, WithoutACharacterTheListStartsThePage) {
   Session session(FixtureBook("nocharacter"));
   OpenFirstStoryPage(session);

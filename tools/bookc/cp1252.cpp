@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/cp1252_table.h"
+#include "platform/utf8.h"
 
 namespace bookc {
 namespace {
@@ -26,39 +27,6 @@ constexpr std::array<char32_t, kFirstLatin1 - kFirstSpecial> kSpecials = [] {
   return table;
 }();
 
-// Decodes one UTF-8 sequence at text[*pos]; advances *pos. Returns false when malformed.
-bool DecodeOne(std::string_view text, size_t* pos, char32_t* cp) {
-  const auto lead = static_cast<uint8_t>(text[*pos]);
-  int extra = 0;
-  char32_t value = 0;
-  if (lead < 0x80) {
-    value = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    value = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    value = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    value = lead & 0x07;
-  } else {
-    return false;
-  }
-  if (*pos + extra >= text.size() && extra > 0) return false;
-  for (int i = 1; i <= extra; ++i) {
-    const auto next = static_cast<uint8_t>(text[*pos + i]);
-    if ((next & 0xC0) != 0x80) return false;
-    value = (value << 6) | (next & 0x3F);
-  }
-  // Overlong forms would let a byte sneak in under another spelling.
-  static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-  if (value < kMinimum[extra] || value > 0x10FFFF) return false;
-  *pos += extra + 1;
-  *cp = value;
-  return true;
-}
-
 int EncodeOne(char32_t cp) {
   if (cp < kFirstSpecial || (cp >= kFirstLatin1 && cp < kByteLimit)) return static_cast<int>(cp);
   for (size_t i = 0; i < kSpecials.size(); ++i) {
@@ -73,19 +41,6 @@ std::string DescribeCodePoint(char32_t cp) {
   return buffer;
 }
 
-void AppendUtf8(char32_t cp, std::string* out) {
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 }  // namespace
 
 bool Utf8ToWindows1252(std::string_view utf8, std::string* out, std::string* problem) {
@@ -94,7 +49,7 @@ bool Utf8ToWindows1252(std::string_view utf8, std::string* out, std::string* pro
   size_t pos = 0;
   while (pos < utf8.size()) {
     char32_t cp = 0;
-    if (!DecodeOne(utf8, &pos, &cp)) {
+    if (!qm::DecodeUtf8(utf8, &pos, &cp)) {
       *problem = "malformed UTF-8";
       return false;
     }
@@ -119,9 +74,9 @@ std::string Windows1252ToUtf8(std::string_view text) {
   for (char c : text) {
     const auto byte = static_cast<uint8_t>(c);
     if (byte >= kFirstSpecial && byte < kFirstLatin1) {
-      AppendUtf8(kSpecials[byte - kFirstSpecial], &out);
+      qm::AppendUtf8(kSpecials[byte - kFirstSpecial], &out);
     } else {
-      AppendUtf8(byte, &out);
+      qm::AppendUtf8(byte, &out);
     }
   }
   return out;

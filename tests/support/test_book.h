@@ -29,7 +29,7 @@ class TestBook {
   TestBook& Paragraph(int number, std::string text);
   TestBook& Absent(int number);
   TestBook& Paragraphs(int count);
-  TestBook& Variable(int number, VariableSpec spec);
+  TestBook& Variable(int number, VariableSpec setup);
   // Builds the tables; call after the setters and before book().
   const Book& book();
 

@@ -102,7 +102,7 @@ bool Reader::ExecuteCommand() {
       if (CurrentHotword()) {
         CurrentHotword()->kind = letter;
         SkipSpace();
-        DefineButtonHotword(letter);
+        DefineButtonHotword();
       }
       break;
     case 'N':
@@ -183,7 +183,7 @@ bool Reader::ExecuteCommand() {
 
 // The button and target of a hotword whose kind is set: a quoted caption, $picture or
 // %variable, then the target.
-void Reader::DefineButtonHotword(char /*kind*/) {
+void Reader::DefineButtonHotword() {
   ScriptState& s = script;
   if (s.CommandBuffer[s.CommandCursor] == '"') {
     ++s.CommandCursor;
@@ -208,7 +208,7 @@ void Reader::ExecuteMarker(char letter) {
   if (!hotword) return;
   hotword->kind = letter;
   hotword->variable = static_cast<int16_t>(v);
-  DefineButtonHotword(letter);
+  DefineButtonHotword();
 }
 
 void Reader::ExecuteAssignment(char letter) {
@@ -255,7 +255,7 @@ void Reader::ExecuteAssignment(char letter) {
   hotword->kind = 'R';
   hotword->variable = static_cast<int16_t>(v);
   hotword->value = x;
-  DefineButtonHotword('R');
+  DefineButtonHotword();
 }
 
 void Reader::ExecuteShowVariable() {

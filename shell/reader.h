@@ -523,7 +523,7 @@ class Reader {
   void ExecuteAssignment(char letter);
   void ExecuteShowVariable();
   bool ExecuteRestartButton();
-  void DefineButtonHotword(char kind);
+  void DefineButtonHotword();
   int ReadDelimited(char close, char* out, int capacity);
   bool CompareAndPush(char op);
   // Reports a number out of its table through ErrorBox; true when it is valid.

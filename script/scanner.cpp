@@ -44,9 +44,11 @@ void Reader::RunPageScript(const char* text) {
     // Inside a word or a command most characters are simply appended: take the whole run
     // at once (the same effect as one character at a time).
     if (s.ScanState == InWord) {
-      AppendRun(kWordCharacters, s.WordBuffer, &s.WordLength);
+      // In a title no space flushes the buffer.
+      AppendRun(kWordCharacters, s.WordBuffer, &s.WordLength,
+                s.TitleMode ? kWordBufferSize : kLongTextFlush);
     } else if (s.ScanState == InCommand) {
-      AppendRun(kCommandCharacters, s.CommandBuffer, &s.CommandCursor);
+      AppendRun(kCommandCharacters, s.CommandBuffer, &s.CommandCursor, 0);
     } else if (s.ScanState == SkipBlock) {
       SkipToBlockEnd();
     }
@@ -70,11 +72,22 @@ void Reader::SkipToBlockEnd() {
 
 // Appends the characters from ScanPosition on that `plain` marks, up to the first other one,
 // to a buffer of the scanner, as AppendToWordBuffer/AppendToCommandBuffer would one by one.
-void Reader::AppendRun(const CharacterSet& plain, char* buffer, int16_t* length) {
+//
+// A space is taken too while the buffer, with it, holds at most spaceLimit characters: up to
+// there a space in a word only appends (the long-text check flushes only beyond 150).
+void Reader::AppendRun(const CharacterSet& plain, char* buffer, int16_t* length,
+                       int32_t spaceLimit) {
   ScriptState& s = script;
   const char* text = s.scanText;
   int32_t end = s.ScanPosition;
-  while (end < s.scanLength && plain[static_cast<unsigned char>(text[end])]) ++end;
+  while (end < s.scanLength) {
+    const char c = text[end];
+    if (!plain[static_cast<unsigned char>(c)] &&
+        (c != ' ' || *length + (end - s.ScanPosition) + 1 > spaceLimit)) {
+      break;
+    }
+    ++end;
+  }
   const int32_t run = end - s.ScanPosition;
   if (run == 0) return;
   const bool words = buffer == s.WordBuffer;

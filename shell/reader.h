@@ -511,7 +511,7 @@ class Reader {
  private:
   // Page script helpers.
   void HandleScriptCharacter(char c);
-  void AppendRun(const CharacterSet& plain, char* buffer, int16_t* length);
+  void AppendRun(const CharacterSet& plain, char* buffer, int16_t* length, int32_t spaceLimit);
   void SkipToBlockEnd();
   void AppendToWordBuffer(char c);
   void AppendToCommandBuffer(char c);

@@ -64,16 +64,12 @@ void Reader::OnPaint() {
   // A paint that arrives while a message box of the build is open (its modal loop runs
   // inside the build) would lay out half-built tables: it is dropped, and the paint that
   // started the build draws the finished page.
-  if (shell.building) {
-    shell.paintDuringBuild = true;
-    return;
-  }
+  if (shell.building) return;
   if (nav.RebuildPending) {
     shell.building = true;
     RebuildPage();
     shell.building = false;
   }
-  shell.paintDuringBuild = false;
   PaintPage();
 }
 

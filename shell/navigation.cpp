@@ -47,7 +47,7 @@ void Reader::SetPrevSpecialPage(int32_t id) {
   nav.PrevTarget = {kTargetSpecialPage, static_cast<int16_t>(id)};
 }
 
-void Reader::RebuildPage() {
+void Reader::ClearPage() {
   DestroyPageControls();
   nav.ActionLatch = false;
   nav.InfoPageActive = false;
@@ -61,7 +61,10 @@ void Reader::RebuildPage() {
   layout.lineTextUsed = 0;
   nav.NextTarget.mode = kTargetNone;
   nav.PrevTarget.mode = kTargetNone;
+}
 
+void Reader::RebuildPage() {
+  ClearPage();
   const int16_t paragraph = nav.CurrentParagraph;
   // A built-in page asked for comes first, also over the generated information and
   // instructions pages: otherwise Help or About chosen on one of those would show it again

@@ -344,7 +344,6 @@ struct ShellState {
   int16_t InfoButtonIds[kMaxVariables] = {};
   int16_t SoundCheckBoxIndex = -1;
   bool building = false;          // a page build is under way (a message box may be open)
-  bool paintDuringBuild = false;  // a paint arrived meanwhile: paint again when done
   bool saveFailed = false;
 };
 
@@ -470,6 +469,9 @@ class Reader {
   void SetNextParagraph(int16_t reference);
   void SetPrevParagraph(int16_t reference);
   void SetPrevSpecialPage(int32_t id);
+  // The first steps of RebuildPage: the old page's controls, display list, pending line,
+  // hotwords and Next/Prev targets gone, the scroll position reset, the metrics measured.
+  void ClearPage();
   void RebuildPage();
   void BuildSpecialPage();
   void RouteCommand(int id, int notificationCode);

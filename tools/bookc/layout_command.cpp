@@ -134,7 +134,6 @@ std::string PassLine(int number) { return "{\"type\":\"pass\",\"number\":" + Num
 void BuildPage(Preview& preview) {
   qm::Reader& r = preview.reader();
   r.SetPageHeight(preview.options().clientHeight);  // the window's size change
-  r.ResetScrollPosition();
   preview.BuildPage();
   if (!preview.options().hasChoose) return;
   int paragraph = 0;

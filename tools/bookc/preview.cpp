@@ -195,9 +195,6 @@ bool Preview::Load(std::string* error) {
   r.shell.InitialClientRect = qm::Rect{0, 0, options_.clientWidth, options_.clientHeight};
   r.shell.PageRect =
       qm::Rect{0, 0, options_.clientWidth, options_.clientHeight - qm::kToolbarHeight};
-  r.layout.fontLineHeight = options_.lineHeight;
-  r.layout.averageCharWidth = options_.charWidth;
-  r.layout.tabWidth = 2 * options_.charWidth;
   r.layout.rightLimit = options_.clientWidth - qm::kRightMargin;
   return true;
 }
@@ -219,12 +216,7 @@ void Preview::BuildPage() {
   std::memcpy(variablesBefore_, r.bookState.variables, sizeof variablesBefore_);
   std::memcpy(restartsBefore_, r.bookState.restartPoints, sizeof restartsBefore_);
 
-  r.DestroyPageControls();
-  r.ClearDisplayList();
-  r.layout.pendingCount = 0;
-  r.layout.lineTextUsed = 0;
-  r.nav.NextTarget.mode = 0;
-  r.nav.PrevTarget.mode = 0;
+  r.ClearPage();
   r.nav.CurrentParagraph = static_cast<int16_t>(options_.paragraph);
   char* text = r.bookState.PageText;
   if (options_.hasMarkup) {

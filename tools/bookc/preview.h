@@ -55,8 +55,8 @@ class Preview {
   // book cannot be loaded.
   bool Load(std::string* error);
 
-  // Builds the page as a rebuild does: controls destroyed, display list emptied, Next and
-  // Prev cleared, then the paragraph's text (or the markup) run through the page script.
+  // Builds the page as a rebuild does: the old page cleared (Reader::ClearPage), then the
+  // paragraph's text (or the markup) run through the page script.
   // The presets are applied first (once).
   void BuildPage();
 

@@ -56,9 +56,9 @@ struct VariableDefinition {
   uint8_t state;
   int16_t count;
   int16_t minimum;
-  int16_t detailParagraph;         // ParagraphReference
-  const char* const* stateNames;   // NamedStates: count entries (may be null when count is 0)
-  const int16_t* statePictures;    // PictureStates: count picture numbers
+  int16_t detailParagraph;        // ParagraphReference
+  const char* const* stateNames;  // NamedStates: count entries (may be null when count is 0)
+  const int16_t* statePictures;   // PictureStates: count picture numbers
 };
 
 struct RestartPointDefinition {

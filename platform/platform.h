@@ -94,15 +94,15 @@ class Platform {
   // --- Main window ---
   // Creates the fixed-size main window. The front end calls Reader::OnCreate and then
   // Reader::OnSize with the client size before it returns; it does not show the window.
-  virtual void CreateMainWindow(const char* className, const char* caption, int x, int y,
-                                int width, int height) = 0;
+  virtual void CreateMainWindow(const char* className, const char* caption, int x, int y, int width,
+                                int height) = 0;
   virtual void ShowMainWindow() = 0;
   virtual Rect ClientRect() = 0;
   // Paints at once: Reader::OnPaint runs before this returns. The whole client area is
   // invalidated (and erased) first, except right after ScrollPageArea, when only the strip the
   // scroll uncovered is painted and the moved pixels stay as they were drawn.
   virtual void RepaintNow() = 0;
-  virtual void PostClose() = 0;                 // the reader closes after the current event
+  virtual void PostClose() = 0;                     // the reader closes after the current event
   virtual void PostScrollRequest(int request) = 0;  // delivered later as Reader::OnVScroll
   virtual void StartTimer(int milliseconds) = 0;    // the one timer (id 1); restart replaces
   virtual void StopTimer() = 0;
@@ -120,7 +120,7 @@ class Platform {
   virtual Size MeasureText(PageFont font, const char* text, int length) = 0;
   // Draws length characters (Windows-1252) into rect with kDt* flags.
   virtual void DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
-                        uint32_t flags) = 0;
+                            uint32_t flags) = 0;
   virtual void InvertRect(const Rect& rect) = 0;
   // The size of a bitmap resource; false when it cannot be loaded.
   virtual bool BitmapSize(uint16_t resourceId, Size* size) = 0;
@@ -144,8 +144,8 @@ class Platform {
   virtual uint32_t LastErrorCode() = 0;
 
   // --- Toolbar (six bitmap push buttons along the bottom) ---
-  virtual void CreateToolbarButton(int position, int commandId, const char* text,
-                                   uint16_t bitmapId, const Rect& rect) = 0;
+  virtual void CreateToolbarButton(int position, int commandId, const char* text, uint16_t bitmapId,
+                                   const Rect& rect) = 0;
   virtual void MoveToolbarButton(int position, const Rect& rect) = 0;
   virtual void SetToolbarButton(int position, uint16_t bitmapId, bool enabled) = 0;
 

@@ -48,8 +48,8 @@ int16_t Reader::PopOperand() {
 
 int32_t Reader::PopOperandValue() {
   ScriptState& s = script;
-  const OperandEntry entry = s.operandCount > 0 ? s.OperandStack[s.operandCount - 1]
-                                                : s.OperandStack[0];
+  const OperandEntry entry =
+      s.operandCount > 0 ? s.OperandStack[s.operandCount - 1] : s.OperandStack[0];
   PopOperand();
   if (entry.kind == VariableRef) {
     CheckVariable(entry.value);

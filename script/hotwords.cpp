@@ -47,7 +47,8 @@ void Reader::ParseButtonDefinition(bool quoted) {
   } else if (s.CommandBuffer[s.CommandCursor] == '$') {
     ++s.CommandCursor;
     const int32_t picture = ParseNumber();
-    if (CheckPicture(picture)) hotword->controlId = CreatePictureButton(static_cast<int16_t>(picture));
+    if (CheckPicture(picture))
+      hotword->controlId = CreatePictureButton(static_cast<int16_t>(picture));
   } else if (s.CommandBuffer[s.CommandCursor] == '%') {
     ++s.CommandCursor;
     const int32_t w = ParseNumber();

@@ -6,8 +6,8 @@ namespace qm {
 
 Reader::Reader(const Book& book, Platform& platform) : book_(book), platform_(platform) {
   ClearVariables();
-  const size_t variableCount = book_.variables.size() < kMaxVariables ? book_.variables.size()
-                                                                       : kMaxVariables;
+  const size_t variableCount =
+      book_.variables.size() < kMaxVariables ? book_.variables.size() : kMaxVariables;
   for (size_t i = 0; i < variableCount; ++i) {
     bookState.variables[i].flag = book_.variables[i].flag;
     bookState.variables[i].state = book_.variables[i].state;

@@ -233,8 +233,8 @@ struct ButtonRecord {
   int32_t x = 0;
   int16_t textLength = 0;
   uint8_t bold = 0;
-  int16_t picture = -1;       // picture number of a picture button; -1 for text buttons
-  uint16_t bitmap = 0;        // its bitmap resource id; 0 = none
+  int16_t picture = -1;  // picture number of a picture button; -1 for text buttons
+  uint16_t bitmap = 0;   // its bitmap resource id; 0 = none
   char text[kButtonTextSize] = {};
 };
 
@@ -343,7 +343,7 @@ struct ShellState {
   Rect InitialClientRect;
   int16_t InfoButtonIds[kMaxVariables] = {};
   int16_t SoundCheckBoxIndex = -1;
-  bool building = false;          // a page build is under way (a message box may be open)
+  bool building = false;  // a page build is under way (a message box may be open)
   bool saveFailed = false;
 };
 
@@ -444,8 +444,7 @@ class Reader {
   // --- Layout and painting ---
   void PaintPage();
   void MeasureFontMetrics();
-  int FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width,
-               PageFont font);
+  int FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width, PageFont font);
   void FlushLine();
 
   // --- Page controls ---

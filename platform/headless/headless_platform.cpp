@@ -111,8 +111,8 @@ Size HeadlessPlatform::MeasureText(PageFont /*font*/, const char* /*text*/, int 
   return Size{length * charWidth, lineHeight};
 }
 
-void HeadlessPlatform::DrawPageText(PageFont font, const char* text, int length,
-                                    const Rect& rect, uint32_t flags) {
+void HeadlessPlatform::DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
+                                    uint32_t flags) {
   HeadlessOp& op = Record(HeadlessOp::DrawText);
   if (!recording) return;
   op.font = font;

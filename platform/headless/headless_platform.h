@@ -17,16 +17,16 @@ class Reader;
 // One recorded platform call.
 struct HeadlessOp {
   enum Type {
-    Message,         // text, caption (empty for the default caption)
-    YesNo,           // text, caption, flag = the answer given
-    CreateWindow,    // text = caption, rect = position and size
+    Message,       // text, caption (empty for the default caption)
+    YesNo,         // text, caption, flag = the answer given
+    CreateWindow,  // text = caption, rect = position and size
     ShowWindow,
     Repaint,
-    Close,           // PostClose
-    PostScroll,      // value = request
-    TimerStart,      // value = milliseconds
+    Close,       // PostClose
+    PostScroll,  // value = request
+    TimerStart,  // value = milliseconds
     TimerStop,
-    Fonts,           // value = logical height
+    Fonts,  // value = logical height
     FontsDeleted,
     DrawText,        // font, text, rect, flags; id = button id when drawn on a button
     Invert,          // rect
@@ -88,14 +88,14 @@ class HeadlessPlatform : public Platform {
   int osMajor = 6;
   int osMinor = 1;
   uint32_t tickCount = 0;
-  int clientWidth = 0;   // 0: the main window's size minus the frame below
+  int clientWidth = 0;  // 0: the main window's size minus the frame below
   int clientHeight = 0;
-  int frameWidth = 6;    // outer size minus client size, as a Win32 frame with caption
-  int frameHeight = 48;  // and menu would take
+  int frameWidth = 6;     // outer size minus client size, as a Win32 frame with caption
+  int frameHeight = 48;   // and menu would take
   bool recording = true;  // false: record nothing (allocation tests)
   bool failControls = false;
   bool failOpen = false;
-  bool runningReader = false;  // BringRunningReaderForward finds one
+  bool runningReader = false;        // BringRunningReaderForward finds one
   std::map<uint16_t, Size> bitmaps;  // known bitmap sizes; others cannot be loaded
   std::deque<bool> yesNoAnswers;     // answers for AskYesNo; No when empty
   std::string directory;             // files are looked up here ("" = current directory)
@@ -147,8 +147,8 @@ class HeadlessPlatform : public Platform {
   void InvertRect(const Rect& rect) override;
   bool BitmapSize(uint16_t resourceId, Size* size) override;
   void DrawBitmap(uint16_t resourceId, int x, int y) override;
-  ControlHandle CreateControl(ControlKind kind, int commandId, const char* text,
-                              const Rect& rect, int maxChars) override;
+  ControlHandle CreateControl(ControlKind kind, int commandId, const char* text, const Rect& rect,
+                              int maxChars) override;
   void DestroyControl(ControlHandle control) override;
   void MoveControl(ControlHandle control, const Rect& rect) override;
   void ShowControl(ControlHandle control, bool visible) override;

@@ -15,12 +15,29 @@
 namespace qm {
 namespace {
 
-const char* const kSoundNames[] = {
-    "PHONE_RINGING_OUT", "CORK",         "POLICE_SIREN", "START_GUN", "BURGLARALARM0",
-    "ALARMCLOCK0",       "DRINKING",     "EAT2",         "CAT",       "TOILET_FLUSH",
-    "AEROPLANE",         "TAXIHORN0",    "CAT_FALLING",  "CHOPPING",  "FALLING",
-    "EAT",               "BEAR",         "FLIES",        "SPLASH",    "SEASPLASH",
-    "PHONE_RING",        "BAT",          "HEARTBEAT"};
+const char* const kSoundNames[] = {"PHONE_RINGING_OUT",
+                                   "CORK",
+                                   "POLICE_SIREN",
+                                   "START_GUN",
+                                   "BURGLARALARM0",
+                                   "ALARMCLOCK0",
+                                   "DRINKING",
+                                   "EAT2",
+                                   "CAT",
+                                   "TOILET_FLUSH",
+                                   "AEROPLANE",
+                                   "TAXIHORN0",
+                                   "CAT_FALLING",
+                                   "CHOPPING",
+                                   "FALLING",
+                                   "EAT",
+                                   "BEAR",
+                                   "FLIES",
+                                   "SPLASH",
+                                   "SEASPLASH",
+                                   "PHONE_RING",
+                                   "BAT",
+                                   "HEARTBEAT"};
 constexpr int kPictureStateVariables[] = {11, 21, 134, 138};
 constexpr int kCounterVariable = 37;
 constexpr int kLastFixedParagraph = 10;
@@ -84,9 +101,9 @@ TEST(QuenmoorBookTest, Variables) {
     EXPECT_EQ(v.detailParagraph, static_cast<int16_t>(i + 10)) << "variable " << i;
     EXPECT_GE(v.count, 0);
     EXPECT_LE(v.count, 122);
-    const bool pictures = std::find(std::begin(kPictureStateVariables),
-                                    std::end(kPictureStateVariables),
-                                    static_cast<int>(i)) != std::end(kPictureStateVariables);
+    const bool pictures =
+        std::find(std::begin(kPictureStateVariables), std::end(kPictureStateVariables),
+                  static_cast<int>(i)) != std::end(kPictureStateVariables);
     if (static_cast<int>(i) == kCounterVariable) {
       EXPECT_EQ(v.kind, Counter);
       EXPECT_EQ(v.count, 21);

@@ -59,7 +59,8 @@ TEST_F(CommandsTest, AssignmentsClampAndStoreAtBuildTime) {
     EXPECT_EQ(reader->VariableValue(5), c.after5) << c.markup;
   }
   // A variable with more states, so that 4 - 1 stays inside it.
-  testBook.Variable(7, VariableSpec{"Seven", NamedStates, 6, 0, {"a", "b", "c", "d", "e", "f"}, {}});
+  testBook.Variable(7,
+                    VariableSpec{"Seven", NamedStates, 6, 0, {"a", "b", "c", "d", "e", "f"}, {}});
   Make();
   reader->SetVariableValue(7, 4);
   reader->SetVariableValue(8, 1);

@@ -18,8 +18,7 @@ class HotwordsTest : public EngineTest {
 
   // Builds the page, then chooses control id with the generator seeded; returns the paragraph
   // the reader went to.
-  int Choose(const std::string& markup, int16_t id, const char* typed = "",
-             uint32_t seed = 0) {
+  int Choose(const std::string& markup, int16_t id, const char* typed = "", uint32_t seed = 0) {
     Build(markup);
     reader->SeedRandom(seed);
     reader->nav.CurrentParagraph = 2;
@@ -77,8 +76,8 @@ TEST_F(HotwordsTest, TypedAnswersIgnoreSpacesAndLetterCase) {
     const char* typed;
     int paragraph;
   };
-  const Case cases[] = {{"Red", 41},  {"RED", 41}, {" r e d ", 41}, {"Blue", 42},
-                        {"", 43},     {"   ", 43}, {"green", 43},   {"redd", 43}};
+  const Case cases[] = {{"Red", 41}, {"RED", 41}, {" r e d ", 41}, {"Blue", 42},
+                        {"", 43},    {"   ", 43}, {"green", 43},   {"redd", 43}};
   for (const Case& c : cases) {
     EXPECT_EQ(Choose(markup, kEditBoxIdBase, c.typed), c.paragraph) << c.typed;
   }

@@ -15,8 +15,8 @@ TEST_F(ScannerTest, TextCommandsAndBlocksBecomeItems) {
       {"one <B>two<D> three<U>", "T:one |B|T:two|b|T:three|U"},
       {"one <B>two<D><a>three<U>", "T:one |B|T:two|b|T: three|U"},
       {"   leading <U>", "T:leading |U"},
-      {"a  b <U>", "T:a  b |U"},  // spaces inside text are kept exactly
-      {"<U}>x<U>", "T:x|U"},      // } abandons the command; its > is dropped
+      {"a  b <U>", "T:a  b |U"},   // spaces inside text are kept exactly
+      {"<U}>x<U>", "T:x|U"},       // } abandons the command; its > is dropped
       {"x<{U>y", "T:x|U"},         // { inside a command is dropped
       {"<B<U>", "U"},              // < inside a command starts the capture afresh
       {"a}b{c>d<U>", "T:abcd|U"},  // stray braces and > never show
@@ -24,7 +24,7 @@ TEST_F(ScannerTest, TextCommandsAndBlocksBecomeItems) {
       {"<O (%4 = 0) >{Yes. }<E>{No. }<U>", "T:Yes. |U"},
       {"<O (%4 = 1) >{<N %5>hidden }shown <U>", "T:shown |U"},
       {"<O (%4 = 1) >3{ab}c}d<U>", "T:d|U"},  // skip count jumps over a brace
-      {"<O (%4 = 1) >99{ab", ""},              // a skip past the end ends the scan
+      {"<O (%4 = 1) >99{ab", ""},             // a skip past the end ends the scan
       {"<E>{hidden}<o (%4 = 0) >{also hidden}<U>", "U"},
       {"<F><G><I><K><X><U>", "U"},
   };

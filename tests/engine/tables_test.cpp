@@ -152,8 +152,8 @@ TEST(ControlsTest, ButtonAndEditBoxSizes) {
   reader.CreateTextButton("b");
   reader.EndBold();
   reader.CreateTextButton("n");
-  EXPECT_EQ(platform.fonts, (std::vector<PageFont>{PageFont::Bold, PageFont::Bold,
-                                                   PageFont::Normal}));
+  EXPECT_EQ(platform.fonts,
+            (std::vector<PageFont>{PageFont::Bold, PageFont::Bold, PageFont::Normal}));
   EXPECT_EQ(reader.controls.buttons[4].bold, 1);
 
   // Provisional places one below the other at the left edge.

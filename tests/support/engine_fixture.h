@@ -59,23 +59,49 @@ class EngineTest : public ::testing::Test {
       const DisplayItem& item = reader->display.items[i];
       if (!out.empty()) out += '|';
       switch (item.kind) {
-        case ItemText: out += "T:" + std::string(item.text); break;
-        case ItemHeading: out += "H:" + std::string(item.text); break;
-        case ItemAlignLeft: out += "AL"; break;
-        case ItemAlignCentre: out += "AC"; break;
-        case ItemAlignRight: out += "AR"; break;
-        case ItemBoldOn: out += "B"; break;
-        case ItemBoldOff: out += "b"; break;
-        case ItemParagraphBreak: out += "P"; break;
-        case ItemLineBreak: out += "U"; break;
-        case ItemTab: out += "Tab"; break;
+        case ItemText:
+          out += "T:" + std::string(item.text);
+          break;
+        case ItemHeading:
+          out += "H:" + std::string(item.text);
+          break;
+        case ItemAlignLeft:
+          out += "AL";
+          break;
+        case ItemAlignCentre:
+          out += "AC";
+          break;
+        case ItemAlignRight:
+          out += "AR";
+          break;
+        case ItemBoldOn:
+          out += "B";
+          break;
+        case ItemBoldOff:
+          out += "b";
+          break;
+        case ItemParagraphBreak:
+          out += "P";
+          break;
+        case ItemLineBreak:
+          out += "U";
+          break;
+        case ItemTab:
+          out += "Tab";
+          break;
         case ItemPicture:
           out += "Pic" + std::to_string(static_cast<uint16_t>(item.value)) +
                  (item.inlineFlag ? "i" : "");
           break;
-        case ItemEditBox: out += "Edit" + std::to_string(item.value); break;
-        case ItemButton: out += "Btn" + std::to_string(item.value); break;
-        default: out += "?" + std::to_string(item.kind); break;
+        case ItemEditBox:
+          out += "Edit" + std::to_string(item.value);
+          break;
+        case ItemButton:
+          out += "Btn" + std::to_string(item.value);
+          break;
+        default:
+          out += "?" + std::to_string(item.kind);
+          break;
       }
     }
     return out;

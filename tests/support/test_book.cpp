@@ -3,14 +3,13 @@
 namespace qm::test {
 
 namespace {
-const char* const kSoundNames[] = {
-    "SOUND0",  "SOUND1",  "SOUND2",  "SOUND3",  "SOUND4",  "SOUND5",  "SOUND6",  "SOUND7",
-    "SOUND8",  "SOUND9",  "SOUND10", "SOUND11", "SOUND12", "SOUND13", "SOUND14", "SOUND15",
-    "SOUND16", "SOUND17", "SOUND18", "SOUND19", "SOUND20", "SOUND21", "SOUND22"};
-const char* const kRestartNames[] = {"Restart 0",  "Restart 1",  "Restart 2",  "Restart 3",
-                                     "Restart 4",  "Restart 5",  "Restart 6",  "Restart 7",
-                                     "Restart 8",  "Restart 9",  "Restart 10", "Restart 11",
-                                     "Restart 12", "Restart 13"};
+const char* const kSoundNames[] = {"SOUND0",  "SOUND1",  "SOUND2",  "SOUND3",  "SOUND4",  "SOUND5",
+                                   "SOUND6",  "SOUND7",  "SOUND8",  "SOUND9",  "SOUND10", "SOUND11",
+                                   "SOUND12", "SOUND13", "SOUND14", "SOUND15", "SOUND16", "SOUND17",
+                                   "SOUND18", "SOUND19", "SOUND20", "SOUND21", "SOUND22"};
+const char* const kRestartNames[] = {
+    "Restart 0", "Restart 1", "Restart 2", "Restart 3",  "Restart 4",  "Restart 5",  "Restart 6",
+    "Restart 7", "Restart 8", "Restart 9", "Restart 10", "Restart 11", "Restart 12", "Restart 13"};
 constexpr int kVariables = 60;
 constexpr int kPictures = 20;
 }  // namespace
@@ -64,8 +63,8 @@ const Book& TestBook::book() {
       size_t start = 0;
       for (;;) {
         size_t space = text.find(' ', start);
-        std::string word = text.substr(start, space == std::string::npos ? std::string::npos
-                                                                         : space - start);
+        std::string word =
+            text.substr(start, space == std::string::npos ? std::string::npos : space - start);
         offsets_.push_back(static_cast<uint16_t>(pool_.size()));
         pool_ += word;
         pool_.push_back('\0');
@@ -81,12 +80,12 @@ const Book& TestBook::book() {
     bool isAbsent = false;
     for (int a : absent_) isAbsent = isAbsent || a == n;
     const auto& range = ranges[static_cast<size_t>(n - 1)];
-    paragraphs_.push_back(ParagraphEntry{static_cast<int16_t>(isAbsent ? -1 : 0), range.first,
-                                         range.second});
+    paragraphs_.push_back(
+        ParagraphEntry{static_cast<int16_t>(isAbsent ? -1 : 0), range.first, range.second});
   }
   for (int i = 0; i < kPictures; ++i) {
-    pictures_.push_back(PictureEntry{static_cast<uint16_t>(i == 0 ? 1100 : kTestPictureBase + i),
-                                     64, 48});
+    pictures_.push_back(
+        PictureEntry{static_cast<uint16_t>(i == 0 ? 1100 : kTestPictureBase + i), 64, 48});
   }
   for (const char* name : kSoundNames) sounds_.push_back(name);
   nameArrays_.resize(variables_.size());
@@ -95,11 +94,11 @@ const Book& TestBook::book() {
   for (auto& [number, setup] : variables_) {
     for (const std::string& name : setup.names) nameArrays_[slot].push_back(name.c_str());
     pictureArrays_[slot] = setup.pictures;
-    definitions_.push_back(VariableDefinition{
-        setup.name.c_str(), setup.kind, 0, 0, setup.count, setup.minimum,
-        static_cast<int16_t>(number + 10),
-        nameArrays_[slot].empty() ? nullptr : nameArrays_[slot].data(),
-        pictureArrays_[slot].empty() ? nullptr : pictureArrays_[slot].data()});
+    definitions_.push_back(
+        VariableDefinition{setup.name.c_str(), setup.kind, 0, 0, setup.count, setup.minimum,
+                           static_cast<int16_t>(number + 10),
+                           nameArrays_[slot].empty() ? nullptr : nameArrays_[slot].data(),
+                           pictureArrays_[slot].empty() ? nullptr : pictureArrays_[slot].data()});
     ++slot;
   }
   for (int k = 0; k < 14; ++k) {
@@ -111,8 +110,17 @@ const Book& TestBook::book() {
   book_.sounds = sounds_;
   book_.variables = definitions_;
   book_.restartPoints = restarts_;
-  book_.info = BookInfo{"Test Book", "(c) Test", 0, "English", "A. Author", 0, " ", 1,
-                        "www.example.org", "contact@example.org", "support@example.org"};
+  book_.info = BookInfo{"Test Book",
+                        "(c) Test",
+                        0,
+                        "English",
+                        "A. Author",
+                        0,
+                        " ",
+                        1,
+                        "www.example.org",
+                        "contact@example.org",
+                        "support@example.org"};
   return book_;
 }
 

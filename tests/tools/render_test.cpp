@@ -57,9 +57,14 @@ TEST(RenderTest, ItemsControlsAndTargetsOfAPage) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], R"({"type":"item","kind":12,"text":"The start"})");
   EXPECT_TRUE(Has(lines, R"({"type":"item","kind":13,"value":1828,"inline":0})"));
-  EXPECT_TRUE(Has(lines, R"({"type":"item","kind":1,"text":"Welcome, Wren. You have 0 pennies."})"));
-  EXPECT_TRUE(Has(lines, R"({"type":"control","control":"button","id":5000,"text":"To the gate","width":89,"height":20,"bold":0})"));
-  EXPECT_TRUE(Has(lines, R"({"type":"control","control":"button","id":5001,"text":"","width":80,"height":60,"bold":0})"));
+  EXPECT_TRUE(
+      Has(lines, R"({"type":"item","kind":1,"text":"Welcome, Wren. You have 0 pennies."})"));
+  EXPECT_TRUE(Has(
+      lines,
+      R"({"type":"control","control":"button","id":5000,"text":"To the gate","width":89,"height":20,"bold":0})"));
+  EXPECT_TRUE(Has(
+      lines,
+      R"({"type":"control","control":"button","id":5001,"text":"","width":80,"height":60,"bold":0})"));
 }
 
 TEST(RenderTest, PresetsChoicesAndChanges) {
@@ -97,7 +102,9 @@ TEST(RenderTest, RestartButtonsNeedTheirPointEnabled) {
   options.paragraph = 8;
   options.restarts = {1};
   const std::vector<std::string> lines = Render(options);
-  EXPECT_TRUE(Has(lines, R"({"type":"control","control":"button","id":5000,"text":"Back again","width":82,"height":20,"bold":0})"));
+  EXPECT_TRUE(Has(
+      lines,
+      R"({"type":"control","control":"button","id":5000,"text":"Back again","width":82,"height":20,"bold":0})"));
   EXPECT_TRUE(Has(lines, R"({"type":"item","kind":1,"text":"The Gate "})"));
 }
 

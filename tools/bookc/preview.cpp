@@ -10,7 +10,6 @@ namespace bookc {
 
 namespace {
 
-
 bool ParseInt(const char* text, int* value) {
   if (text == nullptr || *text == '\0') return false;
   char* end = nullptr;
@@ -260,8 +259,8 @@ void Preview::PrintChanges(std::string* out) const {
     const qm::RestartPoint& now = r.bookState.restartPoints[k];
     if (now.enabled != restartsBefore_[k].enabled ||
         now.paragraph != restartsBefore_[k].paragraph) {
-      Line(out, "{\"type\":\"restart\",\"number\":" + Num(k) + ",\"enabled\":" +
-                    Num(now.enabled) + ",\"paragraph\":" + Num(now.paragraph) + "}");
+      Line(out, "{\"type\":\"restart\",\"number\":" + Num(k) + ",\"enabled\":" + Num(now.enabled) +
+                    ",\"paragraph\":" + Num(now.paragraph) + "}");
     }
   }
 }
@@ -274,9 +273,8 @@ void PrintPage(const Preview& preview, std::string* out) {
     if (item.kind == qm::ItemText || item.kind == qm::ItemHeading) {
       json += ",\"text\":" + JsonString(item.text ? item.text : "");
     } else if (item.kind >= qm::ItemPicture && item.kind <= qm::ItemButton) {
-      json += ",\"value\":" + Num(item.kind == qm::ItemPicture
-                                      ? static_cast<uint16_t>(item.value)
-                                      : item.value);
+      json += ",\"value\":" +
+              Num(item.kind == qm::ItemPicture ? static_cast<uint16_t>(item.value) : item.value);
       if (item.kind == qm::ItemPicture) json += ",\"inline\":" + Num(item.inlineFlag);
     }
     Line(out, json + "}");
@@ -285,10 +283,10 @@ void PrintPage(const Preview& preview, std::string* out) {
     const qm::Hotword& h = r.script.HotwordTable[i];
     Line(out, "{\"type\":\"hotword\",\"kind\":" + JsonString(std::string(1, h.kind)) +
                   ",\"variable\":" + Num(h.variable) + ",\"value\":" + Num(h.value) +
-                  ",\"threshold2\":" + Num(h.threshold2) + ",\"threshold3\":" +
-                  Num(h.threshold3) + ",\"answer1\":" + JsonString(h.answer1) +
-                  ",\"answer2\":" + JsonString(h.answer2) + ",\"answer3\":" +
-                  JsonString(h.answer3) + ",\"controlId\":" + Num(h.controlId) +
+                  ",\"threshold2\":" + Num(h.threshold2) + ",\"threshold3\":" + Num(h.threshold3) +
+                  ",\"answer1\":" + JsonString(h.answer1) +
+                  ",\"answer2\":" + JsonString(h.answer2) +
+                  ",\"answer3\":" + JsonString(h.answer3) + ",\"controlId\":" + Num(h.controlId) +
                   ",\"target\":" + Num(h.target) + ",\"elseTarget\":" + Num(h.elseTarget) +
                   ",\"target2\":" + Num(h.target2) + ",\"target3\":" + Num(h.target3) + "}");
   }
@@ -307,8 +305,8 @@ void PrintPage(const Preview& preview, std::string* out) {
         }
         Line(out, std::string("{\"type\":\"control\",\"control\":\"") + ControlName(op.kind) +
                       "\",\"id\":" + Num(op.id) + ",\"text\":" + JsonString(text) +
-                      ",\"width\":" + Num(op.rect.width()) + ",\"height\":" +
-                      Num(op.rect.height()) + ",\"bold\":" + Num(bold) + "}");
+                      ",\"width\":" + Num(op.rect.width()) +
+                      ",\"height\":" + Num(op.rect.height()) + ",\"bold\":" + Num(bold) + "}");
         break;
       }
       case qm::HeadlessOp::Message:

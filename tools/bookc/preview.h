@@ -19,7 +19,7 @@ struct PreviewOptions {
   std::string bookDir;
   int paragraph = qm::kFirstStoryParagraph;
   bool hasMarkup = false;
-  std::string markup;  // Windows-1252
+  std::string markup;                     // Windows-1252
   std::vector<std::pair<int, int>> sets;  // --set V=X
   std::vector<int> flags;                 // --flag V
   std::vector<int> restarts;              // --enable-restart K

@@ -96,8 +96,9 @@ bool Reader::SaveProgress() {
     record[progress::kEnabled + k] = bookState.restartPoints[k].enabled;
   }
 
-  // Every step is attempted and the file is closed whatever happened, so the lock is
-  // released; the data is on disk only when the whole record was written and flushed.
+  // The record is written only after a successful seek; the flush and the close are always
+  // attempted, so the lock is released whatever happened. The data is on disk only when the
+  // whole record was written and flushed.
   bool saved = platform_.SeekToStart(file);
   saved = saved && platform_.WriteFile(file, record, kProgressRecordSize) == kProgressRecordSize;
   saved = platform_.FlushFile(file) && saved;

@@ -99,8 +99,8 @@ bool Reader::ExecuteCommand() {
     case 'M':
     case 'g':
     case 'm':
-      if (CurrentHotword()) {
-        CurrentHotword()->kind = letter;
+      if (Hotword* hotword = CurrentHotword()) {
+        hotword->kind = letter;
         SkipSpace();
         DefineButtonHotword();
       }

@@ -153,15 +153,16 @@ void Reader::ParseAnswerDefinition() {
   hotword->controlId = CreateEditBox(static_cast<int16_t>(longest));
 }
 
-void Reader::ActivateHotword(int16_t controlId, const char* typedText) {
-  if (controlId == 0) return;
-  const Hotword* found = nullptr;
+const Hotword* Reader::FindHotword(int16_t controlId) const {
+  if (controlId == 0) return nullptr;  // 0 marks a hotword without a control
   for (int i = 0; i < script.hotwordCount && i < kMaxHotwords; ++i) {
-    if (script.HotwordTable[i].controlId == controlId) {
-      found = &script.HotwordTable[i];
-      break;
-    }
+    if (script.HotwordTable[i].controlId == controlId) return &script.HotwordTable[i];
   }
+  return nullptr;
+}
+
+void Reader::ActivateHotword(int16_t controlId, const char* typedText) {
+  const Hotword* found = FindHotword(controlId);
   if (!found) return;
   // The navigation below rebuilds the page and its table: work on a copy.
   const Hotword h = *found;

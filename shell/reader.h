@@ -421,6 +421,8 @@ class Reader {
   void ParseButtonDefinition(bool quoted);
   void ParseTestDefinition();
   void ParseAnswerDefinition();
+  // The first hotword of the page whose control has this id, or nullptr.
+  const Hotword* FindHotword(int16_t controlId) const;
   void ActivateHotword(int16_t controlId, const char* typedText);
   int32_t NextRandom();
   void SeedRandom(uint32_t seed);  // fixes the generator's seed (tests and tools)

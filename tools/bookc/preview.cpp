@@ -232,13 +232,7 @@ void Preview::BuildPage() {
 
 bool Preview::Choose(int* paragraph, int* mode) {
   qm::Reader& r = *reader_;
-  const qm::Hotword* chosen = nullptr;
-  for (int i = 0; i < r.script.hotwordCount && i < qm::kMaxHotwords; ++i) {
-    if (r.script.HotwordTable[i].controlId == options_.choose) {
-      chosen = &r.script.HotwordTable[i];
-      break;
-    }
-  }
+  const qm::Hotword* chosen = r.FindHotword(static_cast<int16_t>(options_.choose));
   if (chosen == nullptr) return false;
   *mode = chosen->kind == 'g' ? 2 : (chosen->kind == 'm' || chosen->kind == 'u') ? 1 : 0;
   r.ActivateHotword(static_cast<int16_t>(options_.choose), options_.answer.c_str());

@@ -23,6 +23,8 @@
 # Targets:
 #   quenmoor_assets   makes every file above (part of `all`); a front end whose resource file
 #                     lists these files adds `add_dependencies(<target> quenmoor_assets)`
+#   quenmoor_pictures, quenmoor_sounds   its two halves (bitmaps and icon; sounds), which
+#                     scripts/build makes as steps of their own
 #   contact_sheet     ${QM_ASSET_DIR}/contact-sheet.png: all pictures and toolbar bitmaps with
 #                     their numbers, for looking at the art (not part of `all`)
 #
@@ -277,8 +279,10 @@ endforeach()
 
 # ---- targets ---------------------------------------------------------------------------------
 
-add_custom_target(quenmoor_assets ALL
-  DEPENDS ${QM_BITMAP_FILES} ${QM_SOUND_FILES} ${QM_ICON_FILE} ${QM_ICON_PNG})
+add_custom_target(quenmoor_pictures DEPENDS ${QM_BITMAP_FILES} ${QM_ICON_FILE} ${QM_ICON_PNG})
+add_custom_target(quenmoor_sounds DEPENDS ${QM_SOUND_FILES})
+add_custom_target(quenmoor_assets ALL)
+add_dependencies(quenmoor_assets quenmoor_pictures quenmoor_sounds)
 
 # The sheet labels each tile with its file name: "p<number>_<id>" for pictures, "<id>" for toolbar
 # bitmaps. The names come from symbolic links made here, because a separate -label option per

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "quenmoor_version.h"
 #include "shell/reader.h"
 
 namespace qm {
@@ -14,7 +15,7 @@ constexpr int16_t kCentre = 1;
 constexpr uint8_t kOwnLine = 0;  // AddPicture: the picture ends its line
 constexpr uint8_t kInLine = 1;   // the picture stays in the line
 
-constexpr const char* kVersionText = "v1.0";
+constexpr const char* kVersionText = "v" QM_VERSION;  // the opening and about pages
 constexpr const char* kSupportCodeA = "2.9.4";
 constexpr int kSupportCodeB = 1769;
 constexpr const char* kSupportCodeC = "3.55";

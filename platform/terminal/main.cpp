@@ -1,7 +1,9 @@
 // quenmoor-text: the linked-in book in a terminal. The progress file is the desktop
 // readers' VRL0quenmoor.dat in the current directory.
-//   quenmoor-text [--width N] [--plain]
-// --width sets the wrapping width (default: the terminal's, or 80); --plain turns bold off.
+//   quenmoor-text [--width N] [--plain] [--user-data]    quenmoor-text --version
+// --width sets the wrapping width (default: the terminal's, or 80); --plain turns bold off;
+// --user-data reads and saves the progress in the user's data directory, as the desktop
+// reader started from the menu does.
 // The end of the input, Ctrl-C and the terminal closing all quit with the place saved.
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -12,8 +14,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/user_data_dir.h"
 #include "platform/terminal/picture_table.h"
 #include "platform/terminal/terminal_reader.h"
+#include "quenmoor_version.h"
 
 namespace {
 
@@ -52,7 +56,7 @@ void StopOnSignals() {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: quenmoor-text [--width N] [--plain]\n");
+  std::fprintf(stderr, "usage: quenmoor-text [--width N] [--plain] [--user-data] | --version\n");
   return kUsageStatus;
 }
 
@@ -70,6 +74,15 @@ int main(int argc, char** argv) {
       options.style.width = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--plain") == 0) {
       options.style.bold = false;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("quenmoor-text %s\n", QM_VERSION);
+      return EXIT_SUCCESS;
+    } else if (std::strcmp(argv[i], qm::posix::kUserDataOption) == 0) {
+      std::string error;
+      if (!qm::posix::EnterUserDataDirectory(&error)) {
+        std::fprintf(stderr, "quenmoor-text: %s\n", error.c_str());
+        return EXIT_FAILURE;
+      }
     } else {
       return Usage();
     }

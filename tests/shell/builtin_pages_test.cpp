@@ -1,5 +1,6 @@
 // The reader's own pages: help, about, the sound option, and the information and
 // instructions pages of a book that leaves paragraphs 6 and 7 without text.
+#include "quenmoor_version.h"
 #include "tests/shell/shell_test.h"
 
 namespace qm::test {
@@ -40,7 +41,7 @@ TEST_P(AboutTest, AboutPageCarriesTheSupportCodes) {
   OpenFirstStoryPage(session);
   session.Command(command::kAbout);
   EXPECT_EQ(session.PageText(),
-            std::string("[pic 1100]\nwww.example.org\nv1.0\n\n"
+            std::string("[pic 1100]\nwww.example.org\nv" QM_VERSION "\n\n"
                         "For more information (FAQs) please visit our web site. If you have a "
                         "query about \"The Test Gate\" email support@example.org giving the "
                         "title and the following alphanumerical code\n\n\n") +

@@ -1,4 +1,5 @@
 // Start-up: the window and fonts from the screen, the toolbar, the opening pages.
+#include "quenmoor_version.h"
 #include "tests/shell/shell_test.h"
 
 namespace qm::test {
@@ -123,7 +124,7 @@ TEST(Opening, FirstStartRunsTheOpeningPagesOnTimerOne) {
 
   session.Wait(kOpeningTimerMs);
   EXPECT_EQ(session.PageText(),
-            "The Test Gate\nv1.0\n author: A. Writer\n contact: contact@example.org\n"
+            "The Test Gate\nv" QM_VERSION "\n author: A. Writer\n contact: contact@example.org\n"
             " support: support@example.org\ncopyright: (c) 2026 Test House\nGood luck!\n"
             "[INSTRUCTIONS]");
   EXPECT_FALSE(session.platform().timerRunning);

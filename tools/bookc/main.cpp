@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "quenmoor_version.h"
 #include "tools/bookc/commands.h"
 
 namespace {
@@ -31,7 +32,7 @@ constexpr Subcommand kSubcommands[] = {
 constexpr int kUsageStatus = 2;
 
 int Usage() {
-  std::fprintf(stderr, "usage: bookc SUBCOMMAND ARGS...\n");
+  std::fprintf(stderr, "usage: bookc SUBCOMMAND ARGS...  |  bookc --version\n");
   for (const Subcommand& s : kSubcommands) std::fprintf(stderr, "  bookc %s\n", s.usage);
   return kUsageStatus;
 }
@@ -40,6 +41,10 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("bookc %s\n", QM_VERSION);
+    return 0;
+  }
   for (const Subcommand& s : kSubcommands) {
     if (std::strcmp(argv[1], s.name) == 0) return s.run(argc, argv);
   }

@@ -97,24 +97,32 @@ add_custom_target(quenmoor_package_files ALL DEPENDS ${_qm_package_files})
 
 # ---- install rules ---------------------------------------------------------------------------
 
+# The programs, each under the name users type (the Qt reader as quenmoor, which the menu entry
+# runs). Stripped on `cmake --install --strip` and in the package as Debian strips: debugging
+# symbols and the compiler's .comment and .note sections go.
+set(_qm_installed_programs "")
+function(qm_install_program target directory name)
+  install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${directory} RENAME ${name})
+  set(_qm_installed_programs ${_qm_installed_programs} ${directory}/${name} PARENT_SCOPE)
+endfunction()
 if(TARGET quenmoor-qt)
-  # Installed under the name users type and the menu entry runs.
-  install(PROGRAMS $<TARGET_FILE:quenmoor-qt> DESTINATION ${QM_INSTALL_GAMESDIR}
-          RENAME ${QM_INSTALLED_READER})
-  # install(PROGRAMS) is not stripped by `cmake --install --strip` or CPack; do it here.
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_STRIP}\"
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QM_INSTALL_GAMESDIR}/${QM_INSTALLED_READER}\"
-        COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
+  qm_install_program(quenmoor-qt ${QM_INSTALL_GAMESDIR} ${QM_INSTALLED_READER})
   install(FILES ${QM_PACKAGE_BUILD_DIR}/${QM_DESKTOP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${QM_PACKAGE_BUILD_DIR}/${QM_METAINFO_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
-install(TARGETS quenmoor-text RUNTIME DESTINATION ${QM_INSTALL_GAMESDIR})
-install(TARGETS bookc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+qm_install_program(quenmoor-text ${QM_INSTALL_GAMESDIR} quenmoor-text)
+qm_install_program(bookc ${CMAKE_INSTALL_BINDIR} bookc)
+foreach(_qm_program IN LISTS _qm_installed_programs)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
+                              --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${_qm_program}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endforeach()
 install(FILES ${QM_PACKAGE_BUILD_DIR}/copyright ${QM_PACKAGE_BUILD_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${QM_PACKAGING_DIR}/linux/lintian-overrides

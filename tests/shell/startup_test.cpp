@@ -124,7 +124,8 @@ TEST(Opening, FirstStartRunsTheOpeningPagesOnTimerOne) {
 
   session.Wait(kOpeningTimerMs);
   EXPECT_EQ(session.PageText(),
-            "The Test Gate\nv" QM_VERSION "\n author: A. Writer\n contact: contact@example.org\n"
+            "The Test Gate\nv" QM_VERSION
+            "\n author: A. Writer\n contact: contact@example.org\n"
             " support: support@example.org\ncopyright: (c) 2026 Test House\nGood luck!\n"
             "[INSTRUCTIONS]");
   EXPECT_FALSE(session.platform().timerRunning);

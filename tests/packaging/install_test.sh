@@ -72,10 +72,13 @@ export DISPLAY=$display
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 read -r -a command <<< "$exec_line"
 echo "Exec=$exec_line"
+# A session's runtime and temporary directories are private to this test, so that what the
+# reader leaves there can be seen.
+mkdir -m 700 "$work/runtime" "$work/tmp"
 (
   cd "$home"
   exec env -i HOME="$home" DISPLAY="$display" PATH="$target/usr/games:$target/usr/bin:/usr/bin:/bin" \
-    QT_QPA_PLATFORM=xcb "${command[@]}"
+    XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" QT_QPA_PLATFORM=xcb "${command[@]}"
 ) > "$work/reader.log" 2>&1 &
 reader_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quenmoor$' 2>/dev/null || true)
@@ -116,6 +119,9 @@ written=$(find "$target" -newer "$stamp" ! -type d | grep -v '^'"$target"'/var/l
 [ -z "$written" ] && pass "nothing written into the installed tree" || fail "written into the installed tree: $written"
 echo "files the run left in the home directory:"
 (cd "$home" && find . -type f | sed 's/^/  /')
+left=$(find "$work/runtime" "$work/tmp" -mindepth 1)
+[ -z "$left" ] && pass "nothing left in the runtime and temporary directories" ||
+  fail "left in the runtime or temporary directory: $left"
 
 # ---- the terminal reader from a shell keeps the progress where it is started ---------------
 

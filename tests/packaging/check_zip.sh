@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tests/packaging/check_zip.sh: checks the zip for Windows readers that scripts/build-win32
 # made: its name carries the project version, it unpacks into one folder holding exactly
-# quenmoor.exe (a 64-bit Windows program), README.txt (naming that version) and the two
-# licences, and its text files have Windows line ends.
+# quenmoor.exe (a 64-bit Windows program with that version in its version resource),
+# README.txt (naming that version) and the two licences, and its text files have Windows line
+# ends.
 #   tests/packaging/check_zip.sh [quenmoor-<version>-win64.zip]   (default: from build-win32/)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -30,6 +31,12 @@ dir=$work/$folder
 kind=$(file -b "$dir/quenmoor.exe")
 [[ $kind == *"PE32+ executable (GUI) x86-64"* ]] && pass "quenmoor.exe is a 64-bit Windows GUI program" ||
   fail "quenmoor.exe: $kind"
+# The version resource (what Windows shows in the program's properties), UTF-16 strings.
+# awk reads to the end, so strings never writes into a closed pipe.
+product=$(strings -e l -n 3 "$dir/quenmoor.exe" |
+          awk 'previous == "ProductVersion" && !found { print; found = 1 } { previous = $0 }')
+[ "$product" = "$version" ] && pass "quenmoor.exe's ProductVersion is $version" ||
+  fail "quenmoor.exe's ProductVersion is '$product'"
 grep -qx "Version $version"$'\r' "$dir/README.txt" && pass "README.txt names version $version" ||
   fail "README.txt lacks 'Version $version'"
 for text in README.txt LICENSE.txt LICENSE-OpenSans.txt; do

@@ -22,6 +22,16 @@ bool HasOption(int argc, char** argv, const char* option) {
   return false;
 }
 
+// Takes option out of argv (and argc), so that the reader and Qt see only their own options.
+void RemoveOption(int* argc, char** argv, const char* option) {
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strcmp(argv[i], option) != 0) argv[kept++] = argv[i];
+  }
+  argv[kept] = nullptr;
+  *argc = kept;
+}
+
 const char* ProgramName(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash ? slash + 1 : path;
@@ -45,6 +55,7 @@ int main(int argc, char** argv) {
   if (HasOption(argc, argv, qm::posix::kUserDataOption)) {
     std::string error;
     if (!qm::posix::EnterUserDataDirectory(&error)) return ReportStartFailure(argc, argv, error);
+    RemoveOption(&argc, argv, qm::posix::kUserDataOption);
   }
   return qm::qt::RunReader(argc, argv, qm::QuenmoorBook());
 }

@@ -62,11 +62,11 @@ for program in usr/games/quenmoor usr/games/quenmoor-text usr/bin/bookc; do
   same "$name --version" "$name $version" "$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/$program" --version)"
 done
 same "metainfo release" "$version" \
-  "$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)"
+  "$(sed -n '/<release version=/{s/.*<release version="\([^"]*\)".*/\1/p;q}' "$metainfo")"
 same "CHANGELOG.md entry" "$version" \
-  "$(sed -n 's/^## \([^ ]*\) - [0-9-]*$/\1/p' "$root/CHANGELOG.md" | head -n 1)"
-same "Debian changelog" "quenmoor ($version)" \
-  "$(zcat "$work/root/usr/share/doc/quenmoor/changelog.gz" | head -n 1 | cut -d ' ' -f 1-2)"
+  "$(sed -n '/^## [^ ]* - [0-9-]*$/{s/^## \([^ ]*\) - .*/\1/p;q}' "$root/CHANGELOG.md")"
+zcat "$work/root/usr/share/doc/quenmoor/changelog.gz" > "$work/changelog"
+same "Debian changelog" "quenmoor ($version)" "$(sed -n '1s/^\([^ ]* [^ ]*\).*/\1/p' "$work/changelog")"
 # The about page (menu key a) of the packaged terminal reader, in a scratch directory: its
 # version line, after the echoed command (the opening pages show the version too).
 mkdir "$work/about"

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/headless/session.h"
+#include "tools/bookc/locked_session.h"
 #include "tools/bookc/cp1252.h"
 #include "tools/bookc/markup.h"
 
@@ -78,33 +79,6 @@ struct Action {
 
 std::string Bracketed(const std::string& text) { return "[" + text + "]"; }
 
-// The accepted answers of the entry box with this command id, from the page's hotwords.
-std::vector<std::string> AcceptedAnswers(const qm::Reader& reader, int controlId) {
-  std::vector<std::string> answers;
-  const qm::ScriptState& script = reader.script;
-  for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
-    const qm::Hotword& h = script.HotwordTable[i];
-    if (h.controlId != controlId || h.kind != 'S') continue;
-    const char* slots[kAnswerSlots] = {h.answer1, h.answer2, h.answer3};
-    for (const char* answer : slots) {
-      if (answer[0] != '\0') answers.emplace_back(answer);
-    }
-    break;
-  }
-  return answers;
-}
-
-std::string WrongAnswer(const std::vector<std::string>& accepted) {
-  std::string wrong = kWrongAnswer;
-  const auto matches = [&] {
-    return std::any_of(accepted.begin(), accepted.end(), [&](const std::string& a) {
-      return qm::Reader::CompareAnswer(a.c_str(), wrong.c_str()) == 0;
-    });
-  };
-  while (matches()) wrong += 'q';
-  return wrong;
-}
-
 // Keeps the first of the shortest paths (an empty one is none yet).
 void KeepShorter(PlayPath* kept, const PlayPath& path) {
   if (kept->empty() || path.size() < kept->size()) *kept = path;
@@ -126,36 +100,6 @@ struct PageChoices {
   int made = 0;
   int left = 0;
   bool nextSeen = false;
-};
-
-// Session keeps a process-wide list of the live sessions (a second reader finds the first
-// by it) without a lock: runs on several threads make, start and end their sessions under
-// this mutex. Everything else a session does touches only its own reader and platform.
-std::mutex& SessionListMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-class LockedSession {
- public:
-  LockedSession(const qm::Book& book, const std::string& directory) {
-    std::lock_guard<std::mutex> lock(SessionListMutex());
-    session_ = std::make_unique<qm::Session>(book, directory);
-  }
-  ~LockedSession() {
-    std::lock_guard<std::mutex> lock(SessionListMutex());
-    session_.reset();
-  }
-  LockedSession(const LockedSession&) = delete;
-  LockedSession& operator=(const LockedSession&) = delete;
-  bool Start() {
-    std::lock_guard<std::mutex> lock(SessionListMutex());
-    return session_->Start();
-  }
-  qm::Session& operator*() { return *session_; }
-
- private:
-  std::unique_ptr<qm::Session> session_;
 };
 
 // Plays a share of the runs on one thread, into a report of its own.
@@ -312,6 +256,12 @@ void Player::Play(uint64_t seed) {
     report_.totalSteps += static_cast<int>(path.size());
   };
   if (!locked.Start()) return finish(PlayStop::Closed, reader.nav.CurrentParagraph);
+  if (options_.startRestart >= 0) {
+    std::string ignored;  // PlayBook has checked that the restart point can be reached
+    if (!StartFromRestartPoint(s, options_.startRestart, &ignored)) {
+      return finish(PlayStop::Closed, reader.nav.CurrentParagraph);
+    }
+  }
 
   std::vector<Action> choices;
   std::vector<Action> other;
@@ -444,11 +394,69 @@ std::string ParagraphHeading(const ParagraphSource& paragraph) {
   return Windows1252ToUtf8(heading);
 }
 
+std::vector<std::string> AcceptedAnswers(const qm::Reader& reader, int controlId) {
+  std::vector<std::string> answers;
+  const qm::ScriptState& script = reader.script;
+  for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
+    const qm::Hotword& h = script.HotwordTable[i];
+    if (h.controlId != controlId || h.kind != 'S') continue;
+    const char* slots[kAnswerSlots] = {h.answer1, h.answer2, h.answer3};
+    for (const char* answer : slots) {
+      if (answer[0] != '\0') answers.emplace_back(answer);
+    }
+    break;
+  }
+  return answers;
+}
+
+std::string WrongAnswer(const std::vector<std::string>& accepted) {
+  std::string wrong = kWrongAnswer;
+  const auto matches = [&] {
+    return std::any_of(accepted.begin(), accepted.end(), [&](const std::string& a) {
+      return qm::Reader::CompareAnswer(a.c_str(), wrong.c_str()) == 0;
+    });
+  };
+  while (matches()) wrong += 'q';
+  return wrong;
+}
+
+bool StartFromRestartPoint(qm::Session& session, int k, std::string* error) {
+  qm::Reader& reader = session.reader();
+  if (!reader.ValidRestartPoint(k)) {
+    *error = "the book has no restart point " + std::to_string(k);
+    return false;
+  }
+  const qm::RestartPoint& point = reader.bookState.restartPoints[k];
+  reader.SaveRestartPoint(k, static_cast<int16_t>(point.paragraph + 1));
+  session.Command(qm::command::kRestart);
+  const qm::ScriptState& script = reader.script;
+  for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
+    const qm::Hotword& h = script.HotwordTable[i];
+    if (h.kind != 'u' || h.variable != k || h.controlId == 0) continue;
+    session.Command(h.controlId);
+    return session.running();
+  }
+  *error = "the restart page offers no button for restart point " + std::to_string(k);
+  return false;
+}
+
 PlayReport PlayBook(const BookSource& source, const qm::Book& book, const PlayOptions& options,
                     const std::function<void(int done)>& progress) {
   PlayReport report;
   report.options = options;
   report.visits.assign(book.paragraphs.size() + 1, 0);
+  if (options.startRestart >= 0) {
+    // One trial start tells whether the restart point can be reached at all.
+    qm::Session trial(book);
+    trial.platform().recording = false;
+    trial.reader().nav.SpecialPage = qm::special::kNone;
+    if (!trial.Start()) {
+      report.error = "the reader did not start";
+    } else {
+      StartFromRestartPoint(trial, options.startRestart, &report.error);
+    }
+    if (!report.error.empty()) return report;
+  }
   const int jobs = JobCount(options);
   std::vector<std::unique_ptr<Player>> players;
   for (int job = 0; job < jobs; ++job) {
@@ -509,6 +517,9 @@ std::string FormatPlayReport(const BookSource& source, const PlayReport& report)
   const PlayOptions& o = report.options;
   if (!report.error.empty()) return "cannot play: " + report.error + "\n";
   std::string out = std::to_string(o.runs) + " playthroughs, seed " + std::to_string(o.seed) +
+                    (o.startRestart >= 0
+                         ? ", from restart point " + std::to_string(o.startRestart)
+                         : std::string()) +
                     ", at most " + std::to_string(o.maxSteps) + " steps, " +
                     std::to_string(report.totalSteps) + " pages shown\n";
   int withText = 0;

@@ -568,11 +568,90 @@ struct FindingTally {
   uint32_t first = kNoState;
 };
 
+// The facts a width-limited search remembers: pages, variable values and restart points,
+// each with a dense number, and the pairs of them seen together.
+class NoveltyTable {
+ public:
+  NoveltyTable(int width, size_t variableCount)
+      : width_(width),
+        variableCount_(static_cast<uint32_t>(std::min<size_t>(variableCount, qm::kMaxVariables))) {}
+
+  // Whether the state shows a fact or (width 2) a pair of facts not seen before; when it
+  // does, they are remembered.
+  bool Novel(std::span<const uint8_t> key) {
+    atoms_.clear();
+    atoms_.push_back(Atom(kPageAtom | static_cast<uint32_t>(ParagraphOf(key) * 2 + StoryOf(key))));
+    // Every variable's value is a fact, zero included: "on this page without the rope"
+    // is worth keeping as much as "on this page with it".
+    const size_t n = key[5];
+    size_t listed = 0;
+    for (uint32_t v = 0; v < variableCount_; ++v) {
+      const uint8_t* entry = &key[kHeaderBytes + 3 * listed];
+      uint32_t bytes = 0;
+      if (listed < n && entry[0] == v) {
+        bytes = (static_cast<uint32_t>(entry[1]) << 8) | entry[2];
+        ++listed;
+      }
+      atoms_.push_back(Atom((v << 16) | bytes));
+    }
+    const size_t at = kHeaderBytes + 3 * n;
+    const int enabled = key[at] | (key[at + 1] << 8);
+    for (int k = 0; k < qm::kMaxRestartPoints; ++k) {
+      if ((enabled & (1 << k)) != 0) atoms_.push_back(Atom(kRestartAtom | static_cast<uint32_t>(k)));
+    }
+    bool novel = newAtom_;
+    newAtom_ = false;
+    if (width_ < 2) return novel;
+    for (size_t i = 0; i < atoms_.size(); ++i) {
+      for (size_t j = i + 1; j < atoms_.size(); ++j) {
+        const uint32_t a = std::min(atoms_[i], atoms_[j]);
+        const uint32_t b = std::max(atoms_[i], atoms_[j]);
+        if (b >= kDenseAtoms) {
+          novel = novel || seenLargePairs_.insert((static_cast<uint64_t>(a) << 32) | b).second;
+          continue;
+        }
+        const size_t bit = static_cast<size_t>(a) * kDenseAtoms + b;
+        if ((pairs_[bit / 64] & (1ULL << (bit % 64))) == 0) {
+          pairs_[bit / 64] |= 1ULL << (bit % 64);
+          novel = true;
+        }
+      }
+    }
+    return novel;
+  }
+  size_t MemoryBytes() const {
+    return pairs_.size() * sizeof(uint64_t) + ids_.size() * 16 + seenLargePairs_.size() * 16;
+  }
+
+ private:
+  static constexpr uint32_t kPageAtom = 1u << 30;
+  static constexpr uint32_t kRestartAtom = 1u << 29;
+  // Pairs of the first this many facts live in a bit table; later ones in a hash set.
+  static constexpr uint32_t kDenseAtoms = 4096;
+
+  uint32_t Atom(uint32_t code) {
+    const auto [it, added] = ids_.emplace(code, static_cast<uint32_t>(ids_.size()));
+    newAtom_ = newAtom_ || added;
+    if (added && width_ >= 2 && pairs_.empty()) {
+      pairs_.assign(static_cast<size_t>(kDenseAtoms) * kDenseAtoms / 64, 0);
+    }
+    return it->second;
+  }
+
+  int width_;
+  uint32_t variableCount_;
+  std::unordered_map<uint32_t, uint32_t> ids_;
+  std::vector<uint64_t> pairs_;
+  std::set<uint64_t> seenLargePairs_;
+  std::vector<uint32_t> atoms_;
+  bool newAtom_ = false;
+};
+
 // The search itself: the tables of states, their routes and what was found in them.
 class Explorer {
  public:
   Explorer(const BookSource& source, const qm::Book& book, const ExploreOptions& options)
-      : source_(source), book_(book), options_(options) {}
+      : source_(source), book_(book), options_(options), novelty_(options.width, book.variables.size()) {}
 
   ExploreReport Run(const std::function<void(long)>& progress);
 
@@ -592,6 +671,8 @@ class Explorer {
   const ExploreOptions& options_;
   SnapshotTable snapshots_;
   StateTable states_;
+  NoveltyTable novelty_;
+  long pruned_ = 0;
   std::vector<uint32_t> parent_;
   std::vector<uint32_t> label_;
   std::vector<uint32_t> root_;  // states that start a search, with their root labels
@@ -627,10 +708,18 @@ uint32_t Explorer::Add(Successor&& s, uint32_t parent, const std::string& label,
     id = snapshots_.Intern(s.snapshots[id & ~kNewSnapshot]);
     for (int i = 0; i < 4; ++i) s.key[field + i] = static_cast<uint8_t>((id >> (8 * i)) & 0xff);
   }
-  if (full) {
+  if (full || options_.width > 0) {
     const uint32_t known = states_.Find(s.key);
-    if (known == kNoState) cutByStates_ = true;
-    return known;
+    if (known != kNoState) return known;
+    if (full) {
+      cutByStates_ = true;
+      return kNoState;
+    }
+    const bool novel = novelty_.Novel(s.key);  // a root's facts are remembered too
+    if (parent != kNoState && !novel) {
+      ++pruned_;
+      return kNoState;
+    }
   }
   const auto [id, isNew] = states_.Insert(s.key);
   if (!isNew) return id;
@@ -784,10 +873,11 @@ ExploreReport Explorer::Run(const std::function<void(long)>& progress) {
   report.states = static_cast<long>(states_.count());
   report.expanded = static_cast<long>(next);
   report.choices = choices_;
+  report.pruned = pruned_;
   report.cutByStates = cutByStates_;
   report.cutByTime = cutByTime_;
   Report(&report);
-  report.storedBytes = states_.MemoryBytes() + snapshots_.MemoryBytes() +
+  report.storedBytes = states_.MemoryBytes() + snapshots_.MemoryBytes() + novelty_.MemoryBytes() +
                        parent_.capacity() * sizeof(uint32_t) +
                        label_.capacity() * sizeof(uint32_t) +
                        edgeStart_.capacity() * sizeof(uint64_t) +
@@ -921,8 +1011,18 @@ void Explorer::FindUnreached(ExploreReport* report) const {
     for (int r : from) {
       if (reached(r)) reachedFrom.push_back(r);
     }
-    if (from.empty()) {
-      u.why = "no page leads to it";
+    int detailOf = -1;  // the variable whose detail page this is
+    for (const VariableSource& v : source_.variables) {
+      if (v.detailParagraph == p.number) detailOf = v.number;
+    }
+    if (detailOf >= 0 && setters[detailOf].empty() && !changed_[static_cast<size_t>(detailOf)]) {
+      u.why = "the detail page of variable " + std::to_string(detailOf) + " (" +
+              nameOf(detailOf) + "), which no written page sets";
+      u.waitsForUnwrittenPages = true;
+    } else if (from.empty()) {
+      u.why = detailOf >= 0 ? "no page links to this detail page of variable " +
+                                  std::to_string(detailOf) + " (" + nameOf(detailOf) + ")"
+                            : "no page leads to it";
     } else if (reachedFrom.empty()) {
       u.why = "only pages that no state reaches lead to it (" + list(from) + ")";
     } else {
@@ -1069,6 +1169,10 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
                 r.states, roots.c_str(), r.choices, r.seconds, r.jobs,
                 r.seconds > 0 ? static_cast<double>(r.states) / r.seconds : 0.0);
   out += line;
+  if (r.options.width > 0) {
+    out += "width-" + std::to_string(r.options.width) + " search: " + std::to_string(r.pruned) +
+           " states left out that showed nothing new; routes are the shortest it found\n";
+  }
   out += "memory: " + MiB(r.storedBytes) + " of stored states (" +
          std::to_string(r.states > 0 ? r.storedBytes / static_cast<size_t>(r.states) : 0) +
          " bytes a state), peak resident " + MiB(r.peakResidentBytes) + "\n";
@@ -1082,7 +1186,10 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
            " s was reached; " + std::to_string(r.states - r.expanded) +
            " states were not expanded and pages beyond them may be missing\n";
   }
-  if (!r.Cut()) out += "search complete: every state reachable from the start was expanded\n";
+  if (!r.Cut()) {
+    out += r.options.width > 0 ? "search complete: every state kept was expanded\n"
+                               : "search complete: every state reachable from the start was expanded\n";
+  }
   int written = 0;
   for (const ParagraphSource& p : source.paragraphs) {
     if (p.HasText() && p.number >= qm::kFirstStoryParagraph) ++written;

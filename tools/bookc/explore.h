@@ -31,6 +31,12 @@ struct ExploreAct {
 
 struct ExploreOptions {
   long maxStates = kDefaultMaxStates;
+  // 0: every state. W > 0: a state is kept only when it shows something no state kept
+  // before showed: a page, a variable's value or a restart point (W = 1), or a pair of
+  // them (W = 2). The search then grows with the number of such facts, not with their
+  // combinations, and still takes only choices a reader can make; its routes are the
+  // shortest it found, and a page that needs three facts together may be missed.
+  int width = 0;
   double maxSeconds = 0;  // 0: no time bound
   int jobs = 0;           // threads; 0: one per processor. The report does not depend on it.
   bool fromStart = true;  // search from paragraph 2
@@ -78,7 +84,8 @@ struct ExploreVariant {
 struct ExploreReport {
   ExploreOptions options;
   std::vector<std::string> roots;  // what each start is ("paragraph 2", "restart point 3")
-  long states = 0;                 // distinct states found
+  long states = 0;                 // distinct states found (and kept)
+  long pruned = 0;                 // states a width-limited search left out
   long expanded = 0;               // of them, states whose choices were followed
   long choices = 0;                // choices followed (rolls and answers each count once)
   int depth = 0;                   // the longest shortest route, in choices

@@ -1,4 +1,5 @@
-// bookc explore BOOKDIR [--max-states N] [--max-seconds S] [--jobs J] [--from-restart K]...
+// bookc explore BOOKDIR [--max-states N] [--max-seconds S] [--width W] [--jobs J]
+// [--from-restart K]...
 // [--no-start] [--act NAME=FIRST-HANDOVER]... [--variants N] [--json]: the exhaustive search
 // of the book's states with the reader core (tools/bookc/explore.h). The report goes to
 // stdout; exit status 1 on an error box, a dead end not marked as an ending, or a written
@@ -21,7 +22,8 @@ namespace bookc {
 namespace {
 
 constexpr const char* kUsage =
-    "explore BOOKDIR [--max-states N] [--max-seconds S] [--jobs J] [--from-restart K]... "
+    "explore BOOKDIR [--max-states N] [--max-seconds S] [--width W] [--jobs J] "
+    "[--from-restart K]... "
     "[--no-start] [--act NAME=FIRST-HANDOVER]... [--variants N] [--json]";
 
 // NAME=FIRST-HANDOVER, for example "Act 1=176-335".
@@ -59,6 +61,8 @@ bool ParseArguments(int argc, char** argv, ExploreOptions* options, bool* json) 
       options->maxStates = value;
     } else if (std::strcmp(option, "--max-seconds") == 0 && number && value >= 1) {
       options->maxSeconds = static_cast<double>(value);
+    } else if (std::strcmp(option, "--width") == 0 && number && value >= 0 && value <= 2) {
+      options->width = static_cast<int>(value);
     } else if (std::strcmp(option, "--jobs") == 0 && number && value >= 1) {
       options->jobs = static_cast<int>(value);
     } else if (std::strcmp(option, "--from-restart") == 0 && number && value >= 0 &&

@@ -15,6 +15,7 @@
 #include <span>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "tools/bookc/analysis.h"
@@ -572,27 +573,18 @@ struct FindingTally {
 // each with a dense number, and the pairs of them seen together.
 class NoveltyTable {
  public:
-  NoveltyTable(int width, size_t variableCount)
-      : width_(width),
-        variableCount_(static_cast<uint32_t>(std::min<size_t>(variableCount, qm::kMaxVariables))) {}
+  explicit NoveltyTable(int width) : width_(width) {}
 
   // Whether the state shows a fact or (width 2) a pair of facts not seen before; when it
   // does, they are remembered.
   bool Novel(std::span<const uint8_t> key) {
     atoms_.clear();
     atoms_.push_back(Atom(kPageAtom | static_cast<uint32_t>(ParagraphOf(key) * 2 + StoryOf(key))));
-    // Every variable's value is a fact, zero included: "on this page without the rope"
-    // is worth keeping as much as "on this page with it".
+    // The variables that hold other bytes than zero: each value is a fact.
     const size_t n = key[5];
-    size_t listed = 0;
-    for (uint32_t v = 0; v < variableCount_; ++v) {
-      const uint8_t* entry = &key[kHeaderBytes + 3 * listed];
-      uint32_t bytes = 0;
-      if (listed < n && entry[0] == v) {
-        bytes = (static_cast<uint32_t>(entry[1]) << 8) | entry[2];
-        ++listed;
-      }
-      atoms_.push_back(Atom((v << 16) | bytes));
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* v = &key[kHeaderBytes + 3 * i];
+      atoms_.push_back(Atom((static_cast<uint32_t>(v[0]) << 16) | (v[1] << 8) | v[2]));
     }
     const size_t at = kHeaderBytes + 3 * n;
     const int enabled = key[at] | (key[at + 1] << 8);
@@ -602,17 +594,24 @@ class NoveltyTable {
     bool novel = newAtom_;
     newAtom_ = false;
     if (width_ < 2) return novel;
-    for (size_t i = 0; i < atoms_.size(); ++i) {
+    // Width 2: pairs of facts over the whole book; width 3: pairs of facts on each page
+    // (the page being the third).
+    const uint32_t page = width_ >= 3 ? atoms_[0] + 1 : 0;
+    std::vector<uint64_t>& pairs = pairs_[page];
+    if (pairs.empty()) pairs.assign(static_cast<size_t>(kDenseAtoms) * kDenseAtoms / 64, 0);
+    for (size_t i = width_ >= 3 ? 1 : 0; i < atoms_.size(); ++i) {
       for (size_t j = i + 1; j < atoms_.size(); ++j) {
         const uint32_t a = std::min(atoms_[i], atoms_[j]);
         const uint32_t b = std::max(atoms_[i], atoms_[j]);
         if (b >= kDenseAtoms) {
-          novel = novel || seenLargePairs_.insert((static_cast<uint64_t>(a) << 32) | b).second;
+          const uint64_t pair = (static_cast<uint64_t>(page) << 40) |
+                                (static_cast<uint64_t>(a) << 20) | b;
+          novel = seenLargePairs_.insert(pair).second || novel;
           continue;
         }
         const size_t bit = static_cast<size_t>(a) * kDenseAtoms + b;
-        if ((pairs_[bit / 64] & (1ULL << (bit % 64))) == 0) {
-          pairs_[bit / 64] |= 1ULL << (bit % 64);
+        if ((pairs[bit / 64] & (1ULL << (bit % 64))) == 0) {
+          pairs[bit / 64] |= 1ULL << (bit % 64);
           novel = true;
         }
       }
@@ -620,29 +619,27 @@ class NoveltyTable {
     return novel;
   }
   size_t MemoryBytes() const {
-    return pairs_.size() * sizeof(uint64_t) + ids_.size() * 16 + seenLargePairs_.size() * 16;
+    size_t bytes = ids_.size() * 16 + seenLargePairs_.size() * 48;
+    for (const auto& [page, pairs] : pairs_) bytes += pairs.size() * sizeof(uint64_t);
+    return bytes;
   }
 
  private:
   static constexpr uint32_t kPageAtom = 1u << 30;
   static constexpr uint32_t kRestartAtom = 1u << 29;
   // Pairs of the first this many facts live in a bit table; later ones in a hash set.
-  static constexpr uint32_t kDenseAtoms = 4096;
+  static constexpr uint32_t kDenseAtoms = 2048;
 
   uint32_t Atom(uint32_t code) {
     const auto [it, added] = ids_.emplace(code, static_cast<uint32_t>(ids_.size()));
     newAtom_ = newAtom_ || added;
-    if (added && width_ >= 2 && pairs_.empty()) {
-      pairs_.assign(static_cast<size_t>(kDenseAtoms) * kDenseAtoms / 64, 0);
-    }
     return it->second;
   }
 
   int width_;
-  uint32_t variableCount_;
   std::unordered_map<uint32_t, uint32_t> ids_;
-  std::vector<uint64_t> pairs_;
-  std::set<uint64_t> seenLargePairs_;
+  std::unordered_map<uint32_t, std::vector<uint64_t>> pairs_;  // by page (0 for width 2)
+  std::unordered_set<uint64_t> seenLargePairs_;
   std::vector<uint32_t> atoms_;
   bool newAtom_ = false;
 };
@@ -651,7 +648,7 @@ class NoveltyTable {
 class Explorer {
  public:
   Explorer(const BookSource& source, const qm::Book& book, const ExploreOptions& options)
-      : source_(source), book_(book), options_(options), novelty_(options.width, book.variables.size()) {}
+      : source_(source), book_(book), options_(options), novelty_(options.width) {}
 
   ExploreReport Run(const std::function<void(long)>& progress);
 
@@ -1002,7 +999,7 @@ void Explorer::FindUnreached(ExploreReport* report) const {
   std::map<int, ExploreUnreached> pages;
   for (const ParagraphSource& p : source_.paragraphs) {
     if (!p.HasText() || reached(p.number) || p.number < qm::kFirstStoryParagraph) continue;
-    ExploreUnreached u{p.number, "", false};
+    ExploreUnreached u{p.number, "", ExploreUnreached::Kind::Unexplained};
     std::vector<int> from = referrers[p.number];
     std::sort(from.begin(), from.end());
     from.erase(std::unique(from.begin(), from.end()), from.end());
@@ -1018,11 +1015,13 @@ void Explorer::FindUnreached(ExploreReport* report) const {
     if (detailOf >= 0 && setters[detailOf].empty() && !changed_[static_cast<size_t>(detailOf)]) {
       u.why = "the detail page of variable " + std::to_string(detailOf) + " (" +
               nameOf(detailOf) + "), which no written page sets";
-      u.waitsForUnwrittenPages = true;
+      u.kind = ExploreUnreached::Kind::WaitsForUnwrittenPages;
+    } else if (from.empty() && detailOf >= 0) {
+      u.why = "no page links to this detail page of variable " + std::to_string(detailOf) +
+              " (" + nameOf(detailOf) + ")";
+      u.kind = ExploreUnreached::Kind::UnlinkedDetailPage;
     } else if (from.empty()) {
-      u.why = detailOf >= 0 ? "no page links to this detail page of variable " +
-                                  std::to_string(detailOf) + " (" + nameOf(detailOf) + ")"
-                            : "no page leads to it";
+      u.why = "no page leads to it";
     } else if (reachedFrom.empty()) {
       u.why = "only pages that no state reaches lead to it (" + list(from) + ")";
     } else {
@@ -1041,7 +1040,7 @@ void Explorer::FindUnreached(ExploreReport* report) const {
       u.why = "page" + std::string(reachedFrom.size() > 1 ? "s " : " ") + list(reachedFrom) +
               " never offer" + (reachedFrom.size() > 1 ? "" : "s") + " the way to it";
       if (!unwritten.empty()) {
-        u.waitsForUnwrittenPages = true;
+        u.kind = ExploreUnreached::Kind::WaitsForUnwrittenPages;
         u.why += "; it waits for ";
         for (size_t i = 0; i < unwritten.size(); ++i) {
           u.why += (i ? ", " : "") + std::string("variable ") + std::to_string(unwritten[i]) +
@@ -1055,19 +1054,22 @@ void Explorer::FindUnreached(ExploreReport* report) const {
     }
     pages[p.number] = u;
   }
+  const auto waits = [](const ExploreUnreached& u) {
+    return u.kind == ExploreUnreached::Kind::WaitsForUnwrittenPages;
+  };
   for (bool changed = true; changed;) {
     changed = false;
     for (auto& [number, u] : pages) {
-      if (u.waitsForUnwrittenPages) continue;
+      if (u.kind != ExploreUnreached::Kind::Unexplained) continue;
       const std::vector<int>& from = referrers[number];
       bool all = !from.empty();
       for (int r : from) {
         if (r == number) continue;
         const auto it = pages.find(r);
-        all = all && !reached(r) && it != pages.end() && it->second.waitsForUnwrittenPages;
+        all = all && !reached(r) && it != pages.end() && waits(it->second);
       }
       if (all) {
-        u.waitsForUnwrittenPages = true;
+        u.kind = ExploreUnreached::Kind::WaitsForUnwrittenPages;
         u.why += "; they all wait for pages not written yet";
         changed = true;
       }
@@ -1082,10 +1084,9 @@ void Explorer::FindActRoutes(ExploreReport* report) const {
     const size_t at = static_cast<size_t>(act.handOver);
     if (act.handOver >= 1 && at < pages_.size() && pages_[at].states > 0) {
       PlayPath path = Route(pages_[at].first);
-      size_t first = 0;
-      for (size_t i = 0; i < path.size(); ++i) {
-        if (path[i].paragraph == act.first) first = i;
-      }
+      size_t first = 0;  // where the route enters the act
+      while (first < path.size() && path[first].paragraph != act.first) ++first;
+      if (first == path.size()) first = 0;
       r.reached = true;
       r.route.assign(path.begin() + static_cast<long>(first), path.end());
     }
@@ -1128,13 +1129,25 @@ std::string MiB(size_t bytes) {
   return buffer;
 }
 
+const char* UnreachedKind(ExploreUnreached::Kind kind) {
+  switch (kind) {
+    case ExploreUnreached::Kind::WaitsForUnwrittenPages:
+      return "waits-for-unwritten-pages";
+    case ExploreUnreached::Kind::UnlinkedDetailPage:
+      return "unlinked-detail-page";
+    case ExploreUnreached::Kind::Unexplained:
+      break;
+  }
+  return "unexplained";
+}
+
 std::string JsonRoute(const PlayPath& route) {
   std::string out = "[";
   for (size_t i = 0; i < route.size(); ++i) {
     if (i) out += ",";
     out += "{\"paragraph\":" + std::to_string(route[i].paragraph) +
            ",\"story\":" + (route[i].story ? "true" : "false");
-    if (!route[i].action.empty()) out += ",\"choice\":" + JsonUtf8String((route[i].action));
+    if (!route[i].action.empty()) out += ",\"choice\":" + JsonUtf8String(route[i].action);
     out += "}";
   }
   return out + "]";
@@ -1146,7 +1159,7 @@ std::vector<int> ExploreReport::UnexpectedUnreached() const {
   std::vector<int> pages;
   if (Cut()) return pages;  // a search cut short proves nothing about the pages it missed
   for (const ExploreUnreached& u : unreached) {
-    if (!u.waitsForUnwrittenPages) pages.push_back(u.paragraph);
+    if (u.kind == ExploreUnreached::Kind::Unexplained) pages.push_back(u.paragraph);
   }
   return pages;
 }
@@ -1204,7 +1217,10 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
   out += "pages no state reaches:" + std::string(r.unreached.empty() ? " none\n" : "\n");
   for (const ExploreUnreached& u : r.unreached) {
     out += "  " + Described(source, u.paragraph) + ": " + u.why +
-           (u.waitsForUnwrittenPages || r.Cut() ? "" : "  [FAULT]") + "\n";
+           (u.kind != ExploreUnreached::Kind::Unexplained
+                ? ""
+                : r.Cut() ? "  [not reached within the bound]" : "  [FAULT]") +
+           "\n";
   }
   out += "endings:" + std::string(r.endings.empty() ? " none\n" : "\n");
   for (const ExploreEnding& e : r.endings) {
@@ -1270,17 +1286,16 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
   }
   for (const ExploreUnreached& u : r.unreached) {
     out += "{\"type\":\"unreached\",\"paragraph\":" + std::to_string(u.paragraph) +
-           ",\"why\":" + JsonUtf8String((u.why)) + ",\"waitsForUnwrittenPages\":" +
-           (u.waitsForUnwrittenPages ? "true" : "false") + "}\n";
+           ",\"why\":" + JsonUtf8String(u.why) + ",\"kind\":\"" + UnreachedKind(u.kind) + "\"}\n";
   }
   for (const ExploreEnding& e : r.endings) {
     out += "{\"type\":\"ending\",\"paragraph\":" + std::to_string(e.paragraph) + ",\"label\":" +
-           JsonUtf8String((e.label)) + ",\"states\":" + std::to_string(e.states) +
+           JsonUtf8String(e.label) + ",\"states\":" + std::to_string(e.states) +
            ",\"probability\":" + std::to_string(e.probability) + ",\"route\":" + JsonRoute(e.route) +
            "}\n";
   }
   for (const ExploreActRoute& a : r.acts) {
-    out += "{\"type\":\"act\",\"name\":" + JsonUtf8String((a.act.name)) +
+    out += "{\"type\":\"act\",\"name\":" + JsonUtf8String(a.act.name) +
            ",\"first\":" + std::to_string(a.act.first) + ",\"handOver\":" +
            std::to_string(a.act.handOver) + ",\"reached\":" + (a.reached ? "true" : "false") +
            ",\"route\":" + JsonRoute(a.route) + "}\n";
@@ -1289,7 +1304,7 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
     for (const ExploreFinding& f : list) {
       out += std::string("{\"type\":\"") + type + "\",\"paragraph\":" +
              std::to_string(f.paragraph) + ",\"states\":" + std::to_string(f.states);
-      if (!f.text.empty()) out += ",\"text\":" + JsonUtf8String((f.text));
+      if (!f.text.empty()) out += ",\"text\":" + JsonUtf8String(f.text);
       out += ",\"route\":" + JsonRoute(f.route) + "}\n";
     }
   };

@@ -62,11 +62,19 @@ struct ExploreEnding {
 };
 
 struct ExploreUnreached {
+  enum class Kind {
+    // Every way to it needs a variable that no written page sets yet: it waits for a part
+    // of the book that is not written.
+    WaitsForUnwrittenPages,
+    // A detail page that no page links to: the book's information page links only the
+    // detail pages it lists, so this is the information page's choice, not a broken way.
+    UnlinkedDetailPage,
+    // Nothing explains it: a fault when the search ran to its end.
+    Unexplained,
+  };
   int paragraph = 0;
   std::string why;
-  // The page waits for a part of the book that is not written yet: every way to it needs a
-  // variable that no written page sets. A search that was cut short expects nothing.
-  bool waitsForUnwrittenPages = false;
+  Kind kind = Kind::Unexplained;
 };
 
 struct ExploreActRoute {
@@ -109,7 +117,8 @@ struct ExploreReport {
   std::string error;  // why the search could not be made at all
 
   bool Cut() const { return cutByStates || cutByTime; }
-  // Pages not reached that a complete search should have reached.
+  // Pages not reached that nothing explains, when the search was not cut short by its
+  // bounds (a width-limited search that ran to its end counts: its gaps are worth a look).
   std::vector<int> UnexpectedUnreached() const;
   bool Failed() const {
     return !error.empty() || !errorBoxes.empty() || !deadEnds.empty() ||

@@ -61,7 +61,7 @@ bool ParseArguments(int argc, char** argv, ExploreOptions* options, bool* json) 
       options->maxStates = value;
     } else if (std::strcmp(option, "--max-seconds") == 0 && number && value >= 1) {
       options->maxSeconds = static_cast<double>(value);
-    } else if (std::strcmp(option, "--width") == 0 && number && value >= 0 && value <= 2) {
+    } else if (std::strcmp(option, "--width") == 0 && number && value >= 0 && value <= 3) {
       options->width = static_cast<int>(value);
     } else if (std::strcmp(option, "--jobs") == 0 && number && value >= 1) {
       options->jobs = static_cast<int>(value);

@@ -79,9 +79,22 @@ struct Action {
 
 std::string Bracketed(const std::string& text) { return "[" + text + "]"; }
 
+// A run keeps at most about twice this many of its latest pages: a long run's memory stays
+// flat, and reports show no more than the last kReportedSteps anyway.
+constexpr size_t kKeptSteps = 1000;
+
+// Folds all but the last kKeptSteps steps of a long path into one step that counts them.
+void DropOldSteps(PlayPath* path) {
+  const size_t drop = path->size() - kKeptSteps;
+  long dropped = 0;
+  for (size_t i = 0; i < drop; ++i) dropped += std::max(1L, (*path)[i].dropped);
+  path->erase(path->begin(), path->begin() + static_cast<long>(drop));
+  path->insert(path->begin(), PlayStep{0, true, "", dropped});
+}
+
 // Keeps the first of the shortest paths (an empty one is none yet).
 void KeepShorter(PlayPath* kept, const PlayPath& path) {
-  if (kept->empty() || path.size() < kept->size()) *kept = path;
+  if (kept->empty() || PathLength(path) < PathLength(*kept)) *kept = path;
 }
 
 void AddFinding(std::vector<PlayFinding>* findings, const std::string& text, int paragraph,
@@ -89,7 +102,7 @@ void AddFinding(std::vector<PlayFinding>* findings, const std::string& text, int
   for (PlayFinding& f : *findings) {
     if (f.paragraph != paragraph || f.text != text) continue;
     ++f.count;
-    if (path.size() < f.path.size()) f.path = path;
+    if (PathLength(path) < PathLength(f.path)) f.path = path;
     return;
   }
   findings->push_back(PlayFinding{text, paragraph, 1, path});
@@ -209,7 +222,7 @@ void Player::Stop(PlayStop how, int paragraph, const PlayPath& path) {
     case PlayStop::Ending:
       ++report_.endings[paragraph];
       KeepShorter(&report_.endingPaths[paragraph], path);
-      if (path.size() > report_.longest.size()) report_.longest = path;
+      if (PathLength(path) > PathLength(report_.longest)) report_.longest = path;
       break;
     case PlayStop::DeadEnd:
       AddFinding(&report_.deadEnds, "", paragraph, path);
@@ -253,7 +266,7 @@ void Player::Play(uint64_t seed) {
     for (size_t n = 0; n < shown.size(); ++n) {
       if (shown[n] > 0) ++report_.visits[n];
     }
-    report_.totalSteps += static_cast<int>(path.size());
+    report_.totalSteps += static_cast<int>(PathLength(path));
   };
   if (!locked.Start()) return finish(PlayStop::Closed, reader.nav.CurrentParagraph);
   if (options_.startRestart >= 0) {
@@ -281,6 +294,7 @@ void Player::Play(uint64_t seed) {
 
     const Action action = Pick(s, random, story, choices, other);
     path.push_back(PlayStep{paragraph, story, action.label});
+    if (path.size() >= 2 * kKeptSteps) DropOldSteps(&path);
     Perform(s, action);
     if (!s.running()) return finish(PlayStop::Closed, reader.nav.CurrentParagraph);
 
@@ -306,7 +320,7 @@ void MergeFindings(std::vector<PlayFinding>* total, const std::vector<PlayFindin
       continue;
     }
     same->count += f.count;
-    if (f.path.size() < same->path.size()) same->path = f.path;
+    if (PathLength(f.path) < PathLength(same->path)) same->path = f.path;
   }
 }
 
@@ -322,7 +336,7 @@ void Player::MergeInto(PlayReport* total, std::vector<PageChoices>* pages) const
     KeepShorter(&total->endingPaths[paragraph], path);
   }
   for (const auto& [how, count] : report_.stops) total->stops[how] += count;
-  if (report_.longest.size() > total->longest.size()) total->longest = report_.longest;
+  if (PathLength(report_.longest) > PathLength(total->longest)) total->longest = report_.longest;
   total->totalSteps += report_.totalSteps;
   for (size_t n = 0; n < pages->size() && n < pages_.size(); ++n) {
     (*pages)[n].made += pages_[n].made;
@@ -499,12 +513,22 @@ PlayReport PlayBook(const BookSource& source, const qm::Book& book, const PlayOp
   return report;
 }
 
+long PathLength(const PlayPath& path) {
+  long length = 0;
+  for (const PlayStep& step : path) length += std::max(1L, step.dropped);
+  return length;
+}
+
 std::string FormatPath(const PlayPath& path, size_t lastSteps) {
   std::string out;
   const size_t first = path.size() > lastSteps ? path.size() - lastSteps : 0;
-  if (first > 0) out = "(" + std::to_string(first) + " pages before)";
+  long before = 0;
+  for (size_t i = 0; i < first; ++i) before += std::max(1L, path[i].dropped);
+  if (first == 0 && !path.empty() && path[0].dropped > 0) before = path[0].dropped;
+  if (before > 0) out = "(" + std::to_string(before) + " pages before)";
   for (size_t i = first; i < path.size(); ++i) {
     const PlayStep& step = path[i];
+    if (step.dropped > 0) continue;
     if (!out.empty()) out += " > ";
     const std::string number = std::to_string(step.paragraph);
     out += step.story ? number : "(" + number + ")";
@@ -570,7 +594,8 @@ std::string FormatPlayReport(const BookSource& source, const PlayReport& report)
   if (report.longest.empty()) {
     out += "longest path: no run reached an ending\n";
   } else {
-    out += "longest path to an ending: " + std::to_string(report.longest.size()) + " pages\n";
+    out += "longest path to an ending: " + std::to_string(PathLength(report.longest)) +
+           " pages\n";
     out += "  " + FormatPath(report.longest) + "\n";
   }
   return out;

@@ -37,8 +37,13 @@ struct PlayStep {
   int paragraph = 0;
   bool story = true;   // shown in story mode
   std::string action;  // UTF-8: a caption in brackets, a typed answer, Next, Return, ...
+  // > 0: this step stands for that many earlier pages, which a long run no longer keeps.
+  long dropped = 0;
 };
 using PlayPath = std::vector<PlayStep>;
+
+// The pages a path went through, those it no longer keeps included.
+long PathLength(const PlayPath& path);
 
 // Something found on a paragraph, with how often and the shortest run that led there.
 struct PlayFinding {

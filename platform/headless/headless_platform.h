@@ -125,7 +125,7 @@ class HeadlessPlatform : public Platform {
   int toolbarCommand[6] = {};  // the command id each toolbar position sends
   std::string lastSound;
 
-  std::vector<std::string> Messages() const;  // texts of every message box, in order
+  std::vector<std::string> Messages() const;       // texts of every message box, in order
   HeadlessControl* Control(ControlHandle handle);  // nullptr for a handle of no slot
   const HeadlessControl* Control(ControlHandle handle) const;
   // The live controls with this command id (page button, edit box, command button).

@@ -233,11 +233,11 @@ class StateTable {
 
 // A state a choice leads to, as a worker saw it.
 struct Successor {
-  Bytes key;                       // snapshot fields may name new snapshots
+  Bytes key;                        // snapshot fields may name new snapshots
   std::vector<Snapshot> snapshots;  // the new ones, numbered kNewSnapshot + index
-  std::string label;               // the choice, UTF-8
-  double weight = 0;               // its share of a uniformly random reader's next step
-  bool self = false;               // the state itself (nothing changed)
+  std::string label;                // the choice, UTF-8
+  double weight = 0;                // its share of a uniformly random reader's next step
+  bool self = false;                // the state itself (nothing changed)
 };
 
 // What expanding one state found.
@@ -459,7 +459,8 @@ std::vector<Choice> Worker::CollectChoices() {
     }
   }
   const qm::SessionToolbar bar = s.Toolbar();
-  if (bar.nextOn) page.push_back(Choice{Choice::Toolbar, qm::toolbar::kNext, "", 0, "Next", 1, true});
+  if (bar.nextOn)
+    page.push_back(Choice{Choice::Toolbar, qm::toolbar::kNext, "", 0, "Next", 1, true});
   // A uniformly random reader picks one page control (a box counts once) or Next, and on a
   // side page may also go back.
   const bool side = !r.nav.StoryMode;
@@ -470,14 +471,16 @@ std::vector<Choice> Worker::CollectChoices() {
   std::vector<Choice> choices;
   for (Choice& c : page) {
     c.weight /= ways;
-    const qm::Hotword* h = c.kind == Choice::Page ? r.FindHotword(static_cast<int16_t>(c.id)) : nullptr;
+    const qm::Hotword* h =
+        c.kind == Choice::Page ? r.FindHotword(static_cast<int16_t>(c.id)) : nullptr;
     if (h != nullptr && (h->kind == 'L' || h->kind == 'd') && !r.nav.InfoPageActive) {
       AddRolls(*h, c, &choices);
     } else {
       choices.push_back(c);
     }
   }
-  if (bar.prevOn) choices.push_back(Choice{Choice::Toolbar, qm::toolbar::kPrev, "", 0, "Prev", 0, false});
+  if (bar.prevOn)
+    choices.push_back(Choice{Choice::Toolbar, qm::toolbar::kPrev, "", 0, "Prev", 0, false});
   if (bar.returnOn) {
     choices.push_back(
         Choice{Choice::Toolbar, qm::toolbar::kReturn, "", 0, "Return", side ? 1 / ways : 0, false});
@@ -589,7 +592,8 @@ class NoveltyTable {
     const size_t at = kHeaderBytes + 3 * n;
     const int enabled = key[at] | (key[at + 1] << 8);
     for (int k = 0; k < qm::kMaxRestartPoints; ++k) {
-      if ((enabled & (1 << k)) != 0) atoms_.push_back(Atom(kRestartAtom | static_cast<uint32_t>(k)));
+      if ((enabled & (1 << k)) != 0)
+        atoms_.push_back(Atom(kRestartAtom | static_cast<uint32_t>(k)));
     }
     bool novel = newAtom_;
     newAtom_ = false;
@@ -604,8 +608,8 @@ class NoveltyTable {
         const uint32_t a = std::min(atoms_[i], atoms_[j]);
         const uint32_t b = std::max(atoms_[i], atoms_[j]);
         if (b >= kDenseAtoms) {
-          const uint64_t pair = (static_cast<uint64_t>(page) << 40) |
-                                (static_cast<uint64_t>(a) << 20) | b;
+          const uint64_t pair =
+              (static_cast<uint64_t>(page) << 40) | (static_cast<uint64_t>(a) << 20) | b;
           novel = seenLargePairs_.insert(pair).second || novel;
           continue;
         }
@@ -874,11 +878,10 @@ ExploreReport Explorer::Run(const std::function<void(long)>& progress) {
   report.cutByStates = cutByStates_;
   report.cutByTime = cutByTime_;
   Report(&report);
-  report.storedBytes = states_.MemoryBytes() + snapshots_.MemoryBytes() + novelty_.MemoryBytes() +
-                       parent_.capacity() * sizeof(uint32_t) +
-                       label_.capacity() * sizeof(uint32_t) +
-                       edgeStart_.capacity() * sizeof(uint64_t) +
-                       edges_.capacity() * sizeof(edges_[0]);
+  report.storedBytes =
+      states_.MemoryBytes() + snapshots_.MemoryBytes() + novelty_.MemoryBytes() +
+      parent_.capacity() * sizeof(uint32_t) + label_.capacity() * sizeof(uint32_t) +
+      edgeStart_.capacity() * sizeof(uint64_t) + edges_.capacity() * sizeof(edges_[0]);
   report.peakResidentBytes = static_cast<size_t>(ResidentPeak());
   return report;
 }
@@ -1013,12 +1016,12 @@ void Explorer::FindUnreached(ExploreReport* report) const {
       if (v.detailParagraph == p.number) detailOf = v.number;
     }
     if (detailOf >= 0 && setters[detailOf].empty() && !changed_[static_cast<size_t>(detailOf)]) {
-      u.why = "the detail page of variable " + std::to_string(detailOf) + " (" +
-              nameOf(detailOf) + "), which no written page sets";
+      u.why = "the detail page of variable " + std::to_string(detailOf) + " (" + nameOf(detailOf) +
+              "), which no written page sets";
       u.kind = ExploreUnreached::Kind::WaitsForUnwrittenPages;
     } else if (from.empty() && detailOf >= 0) {
-      u.why = "no page links to this detail page of variable " + std::to_string(detailOf) +
-              " (" + nameOf(detailOf) + ")";
+      u.why = "no page links to this detail page of variable " + std::to_string(detailOf) + " (" +
+              nameOf(detailOf) + ")";
       u.kind = ExploreUnreached::Kind::UnlinkedDetailPage;
     } else if (from.empty()) {
       u.why = "no page leads to it";
@@ -1200,8 +1203,9 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
            " states were not expanded and pages beyond them may be missing\n";
   }
   if (!r.Cut()) {
-    out += r.options.width > 0 ? "search complete: every state kept was expanded\n"
-                               : "search complete: every state reachable from the start was expanded\n";
+    out += r.options.width > 0
+               ? "search complete: every state kept was expanded\n"
+               : "search complete: every state reachable from the start was expanded\n";
   }
   int written = 0;
   for (const ParagraphSource& p : source.paragraphs) {
@@ -1217,9 +1221,9 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
   out += "pages no state reaches:" + std::string(r.unreached.empty() ? " none\n" : "\n");
   for (const ExploreUnreached& u : r.unreached) {
     out += "  " + Described(source, u.paragraph) + ": " + u.why +
-           (u.kind != ExploreUnreached::Kind::Unexplained
-                ? ""
-                : r.Cut() ? "  [not reached within the bound]" : "  [FAULT]") +
+           (u.kind != ExploreUnreached::Kind::Unexplained ? ""
+            : r.Cut()                                     ? "  [not reached within the bound]"
+                                                          : "  [FAULT]") +
            "\n";
   }
   out += "endings:" + std::string(r.endings.empty() ? " none\n" : "\n");
@@ -1265,8 +1269,7 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
   const std::vector<int> unexpected = r.UnexpectedUnreached();
   out += "result: " + std::to_string(r.errorBoxes.size()) + " error boxes, " +
          std::to_string(r.deadEnds.size()) + " dead ends, " + std::to_string(unexpected.size()) +
-         " written pages unreached without a reason" +
-         (r.Failed() ? " - FAILED\n" : " - ok\n");
+         " written pages unreached without a reason" + (r.Failed() ? " - FAILED\n" : " - ok\n");
   return out;
 }
 
@@ -1274,11 +1277,12 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
   std::string out;
   if (!r.error.empty()) return "{\"type\":\"error\",\"text\":" + JsonString(r.error) + "}\n";
   out += "{\"type\":\"summary\",\"states\":" + std::to_string(r.states) +
-         ",\"expanded\":" + std::to_string(r.expanded) + ",\"choices\":" +
-         std::to_string(r.choices) + ",\"seconds\":" + std::to_string(r.seconds) +
-         ",\"threads\":" + std::to_string(r.jobs) + ",\"storedBytes\":" +
-         std::to_string(r.storedBytes) + ",\"peakResidentBytes\":" +
-         std::to_string(r.peakResidentBytes) + ",\"cut\":" + (r.Cut() ? "true" : "false") +
+         ",\"expanded\":" + std::to_string(r.expanded) +
+         ",\"choices\":" + std::to_string(r.choices) + ",\"seconds\":" + std::to_string(r.seconds) +
+         ",\"threads\":" + std::to_string(r.jobs) +
+         ",\"storedBytes\":" + std::to_string(r.storedBytes) +
+         ",\"peakResidentBytes\":" + std::to_string(r.peakResidentBytes) +
+         ",\"cut\":" + (r.Cut() ? "true" : "false") +
          ",\"failed\":" + (r.Failed() ? "true" : "false") + "}\n";
   for (const ExploreFinding& p : r.pages) {
     out += "{\"type\":\"page\",\"paragraph\":" + std::to_string(p.paragraph) +
@@ -1289,21 +1293,23 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
            ",\"why\":" + JsonUtf8String(u.why) + ",\"kind\":\"" + UnreachedKind(u.kind) + "\"}\n";
   }
   for (const ExploreEnding& e : r.endings) {
-    out += "{\"type\":\"ending\",\"paragraph\":" + std::to_string(e.paragraph) + ",\"label\":" +
-           JsonUtf8String(e.label) + ",\"states\":" + std::to_string(e.states) +
-           ",\"probability\":" + std::to_string(e.probability) + ",\"route\":" + JsonRoute(e.route) +
-           "}\n";
+    out += "{\"type\":\"ending\",\"paragraph\":" + std::to_string(e.paragraph) +
+           ",\"label\":" + JsonUtf8String(e.label) + ",\"states\":" + std::to_string(e.states) +
+           ",\"probability\":" + std::to_string(e.probability) +
+           ",\"route\":" + JsonRoute(e.route) + "}\n";
   }
   for (const ExploreActRoute& a : r.acts) {
     out += "{\"type\":\"act\",\"name\":" + JsonUtf8String(a.act.name) +
-           ",\"first\":" + std::to_string(a.act.first) + ",\"handOver\":" +
-           std::to_string(a.act.handOver) + ",\"reached\":" + (a.reached ? "true" : "false") +
-           ",\"route\":" + JsonRoute(a.route) + "}\n";
+           ",\"first\":" + std::to_string(a.act.first) +
+           ",\"handOver\":" + std::to_string(a.act.handOver) +
+           ",\"reached\":" + (a.reached ? "true" : "false") + ",\"route\":" + JsonRoute(a.route) +
+           "}\n";
   }
   const auto findings = [&](const char* type, const std::vector<ExploreFinding>& list) {
     for (const ExploreFinding& f : list) {
-      out += std::string("{\"type\":\"") + type + "\",\"paragraph\":" +
-             std::to_string(f.paragraph) + ",\"states\":" + std::to_string(f.states);
+      out += std::string("{\"type\":\"") + type +
+             "\",\"paragraph\":" + std::to_string(f.paragraph) +
+             ",\"states\":" + std::to_string(f.states);
       if (!f.text.empty()) out += ",\"text\":" + JsonUtf8String(f.text);
       out += ",\"route\":" + JsonRoute(f.route) + "}\n";
     }
@@ -1316,8 +1322,8 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
     out += "{\"type\":\"tested-never-set\",\"variable\":" + std::to_string(v) + "}\n";
   }
   for (const ExploreVariant& v : r.variants) {
-    out += "{\"type\":\"variant\",\"states\":" + std::to_string(v.states) + ",\"text\":" +
-           JsonString(v.text) + ",\"route\":" + JsonRoute(v.route) + "}\n";
+    out += "{\"type\":\"variant\",\"states\":" + std::to_string(v.states) +
+           ",\"text\":" + JsonString(v.text) + ",\"route\":" + JsonRoute(v.route) + "}\n";
   }
   (void)source;
   return out;

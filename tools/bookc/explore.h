@@ -108,8 +108,8 @@ struct ExploreReport {
   std::vector<ExploreUnreached> unreached;
   std::vector<ExploreEnding> endings;
   std::vector<ExploreFinding> errorBoxes;
-  std::vector<ExploreFinding> deadEnds;   // story pages without a live choice, not endings
-  std::vector<ExploreFinding> selfLoops;  // story pages whose every choice leads back
+  std::vector<ExploreFinding> deadEnds;      // story pages without a live choice, not endings
+  std::vector<ExploreFinding> selfLoops;     // story pages whose every choice leads back
   std::vector<ExploreFinding> randomBuilds;  // pages that draw random numbers as they build
   std::vector<ExploreActRoute> acts;
   std::vector<int> testedNeverSet;  // variables some page tests and no reached state changes

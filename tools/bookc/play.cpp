@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "platform/headless/session.h"
-#include "tools/bookc/locked_session.h"
 #include "tools/bookc/cp1252.h"
+#include "tools/bookc/locked_session.h"
 #include "tools/bookc/markup.h"
 
 namespace bookc {
@@ -541,9 +541,8 @@ std::string FormatPlayReport(const BookSource& source, const PlayReport& report)
   const PlayOptions& o = report.options;
   if (!report.error.empty()) return "cannot play: " + report.error + "\n";
   std::string out = std::to_string(o.runs) + " playthroughs, seed " + std::to_string(o.seed) +
-                    (o.startRestart >= 0
-                         ? ", from restart point " + std::to_string(o.startRestart)
-                         : std::string()) +
+                    (o.startRestart >= 0 ? ", from restart point " + std::to_string(o.startRestart)
+                                         : std::string()) +
                     ", at most " + std::to_string(o.maxSteps) + " steps, " +
                     std::to_string(report.totalSteps) + " pages shown\n";
   int withText = 0;
@@ -594,8 +593,7 @@ std::string FormatPlayReport(const BookSource& source, const PlayReport& report)
   if (report.longest.empty()) {
     out += "longest path: no run reached an ending\n";
   } else {
-    out += "longest path to an ending: " + std::to_string(PathLength(report.longest)) +
-           " pages\n";
+    out += "longest path to an ending: " + std::to_string(PathLength(report.longest)) + " pages\n";
     out += "  " + FormatPath(report.longest) + "\n";
   }
   return out;

@@ -144,10 +144,26 @@ TEST_F(VaultExplore, DeadEndOnlyInTheStatesWithoutTheRope) {
 
 TEST_F(VaultExplore, EveryWrittenPageIsReachedOrExplained) {
   const ExploreReport& r = *report_;
-  ASSERT_EQ(r.unreached.size(), 1u);
-  EXPECT_EQ(r.unreached[0].paragraph, 50);
-  EXPECT_EQ(r.unreached[0].kind, ExploreUnreached::Kind::Unexplained);
-  EXPECT_EQ(r.unreached[0].why, "no page leads to it");
+  using Kind = ExploreUnreached::Kind;
+  struct Expected {
+    int paragraph;
+    Kind kind;
+    std::string why;
+  };
+  const std::vector<Expected> expected = {
+      {15, Kind::WaitsForUnwrittenPages,
+       "the detail page of variable 4 (Ladder), which no written page sets"},
+      {26, Kind::WaitsForUnwrittenPages,
+       "page 20 never offers the way to it; it waits for variable 4 (Ladder), which no "
+       "written page sets"},
+      {50, Kind::Unexplained, "no page leads to it"},
+  };
+  ASSERT_EQ(r.unreached.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(r.unreached[i].paragraph, expected[i].paragraph);
+    EXPECT_EQ(r.unreached[i].kind, expected[i].kind) << expected[i].paragraph;
+    EXPECT_EQ(r.unreached[i].why, expected[i].why);
+  }
   EXPECT_EQ(r.UnexpectedUnreached(), std::vector<int>{50});
   // Side pages too: the lamp's detail page through the information page.
   const ExploreFinding* lamp = Page(r, 12);
@@ -156,11 +172,29 @@ TEST_F(VaultExplore, EveryWrittenPageIsReachedOrExplained) {
   EXPECT_EQ(lamp->route[lamp->route.size() - 2].action, "[Lamp]");
 }
 
+TEST(ExploreTest, FindsTheFaultsOfTheCrossroads) {
+  LoadedBook book;
+  Load("crossroads", &book);
+  const ExploreReport r = Explore(book, Jobs(2));
+  ASSERT_EQ(r.errorBoxes.size(), 1u);
+  EXPECT_EQ(r.errorBoxes[0].paragraph, 15);
+  EXPECT_EQ(r.errorBoxes[0].text, "Variable 50 does not exist");
+  EXPECT_EQ(FormatPath(r.errorBoxes[0].route), "2 (typed 'xyzzy') > 13 [Odd door] > 15");
+  std::vector<int> deadEnds;
+  for (const ExploreFinding& f : r.deadEnds) deadEnds.push_back(f.paragraph);
+  EXPECT_EQ(deadEnds, (std::vector<int>{14, 30}));  // 30 has no text at all
+  ASSERT_EQ(r.selfLoops.size(), 1u);
+  EXPECT_EQ(r.selfLoops[0].paragraph, 12);
+  EXPECT_EQ(r.UnexpectedUnreached(), (std::vector<int>{20, 21, 22}));
+  EXPECT_EQ(r.unreached[1].why, "only pages that no state reaches lead to it (20)");
+}
+
 TEST_F(VaultExplore, ReportNamesTheFindings) {
   const std::string text = FormatExploreReport(book_->source, *report_);
   for (const char* line : {
            "search complete: every state reachable from the start was expanded\n",
-           "  paragraph 50 (The Lost Room): no page leads to it  [FAULT]\n",
+           "pages no state reaches [FAULT]: 1\n  paragraph 50 (The Lost Room): no page leads to "
+           "it\n",
            "dead ends not marked as endings:\n  paragraph 41 (The Well), in ",
            "  The hall (20 to 23): shortest 5 choices: 20 [The key alcove] > 21 [Back] > 20",
            "result: 0 error boxes, 1 dead ends, 1 written pages unreached without a reason - "

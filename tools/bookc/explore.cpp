@@ -47,7 +47,6 @@ constexpr uint32_t kNewSnapshot = 0x80000000u;
 constexpr int kProbabilitySweeps = 200;
 constexpr double kProbabilityTolerance = 1e-12;
 constexpr size_t kReportedSteps = 60;
-constexpr auto kProgressPoll = std::chrono::milliseconds(100);
 
 // The menu's side pages a reader can open from any story page.
 constexpr struct {
@@ -833,7 +832,6 @@ ExploreReport Explorer::Run(const std::function<void(long)>& progress) {
     report.roots.push_back(name);
   }
 
-  std::atomic<long> found{0};
   size_t next = 0;  // the first state not expanded yet (states are expanded in number order)
   while (next < states_.count()) {
     if (options_.maxSeconds > 0 &&
@@ -863,8 +861,7 @@ ExploreReport Explorer::Run(const std::function<void(long)>& progress) {
       edgeStart_.resize(std::max(edgeStart_.size(), i + 2), edges_.size());
     }
     next = end;
-    found = static_cast<long>(states_.count());
-    if (progress) progress(found.load());
+    if (progress) progress(static_cast<long>(states_.count()));
   }
   edgeStart_.resize(states_.count() + 1, edges_.size());
   expanded_.resize(states_.count(), false);
@@ -1065,7 +1062,7 @@ void Explorer::FindUnreached(ExploreReport* report) const {
     for (auto& [number, u] : pages) {
       if (u.kind != ExploreUnreached::Kind::Unexplained) continue;
       const std::vector<int>& from = referrers[number];
-      bool all = !from.empty();
+      bool all = std::any_of(from.begin(), from.end(), [&](int r) { return r != number; });
       for (int r : from) {
         if (r == number) continue;
         const auto it = pages.find(r);
@@ -1218,13 +1215,28 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
            (p.states == 1 ? " state" : " states") + ", " + Choices(p.route) + ": " +
            FormatPath(p.route, kReportedSteps) + "\n";
   }
-  out += "pages no state reaches:" + std::string(r.unreached.empty() ? " none\n" : "\n");
-  for (const ExploreUnreached& u : r.unreached) {
-    out += "  " + Described(source, u.paragraph) + ": " + u.why +
-           (u.kind != ExploreUnreached::Kind::Unexplained ? ""
-            : r.Cut()                                     ? "  [not reached within the bound]"
-                                                          : "  [FAULT]") +
-           "\n";
+  // Pages no state reaches, by what explains them.
+  const struct {
+    ExploreUnreached::Kind kind;
+    const char* title;
+  } groups[] = {
+      {ExploreUnreached::Kind::Unexplained,
+       r.Cut() ? "pages not reached within the bound" : "pages no state reaches [FAULT]"},
+      {ExploreUnreached::Kind::WaitsForUnwrittenPages,
+       "pages no state reaches that wait for pages not written yet"},
+      {ExploreUnreached::Kind::UnlinkedDetailPage,
+       "detail pages no page links to (the information page links only the ones it lists)"},
+  };
+  for (const auto& group : groups) {
+    std::string lines;
+    int count = 0;
+    for (const ExploreUnreached& u : r.unreached) {
+      if (u.kind != group.kind) continue;
+      ++count;
+      lines += "  " + Described(source, u.paragraph) + ": " + u.why + "\n";
+    }
+    out += std::string(group.title) + ": " + (count == 0 ? "none" : std::to_string(count)) + "\n";
+    out += lines;
   }
   out += "endings:" + std::string(r.endings.empty() ? " none\n" : "\n");
   for (const ExploreEnding& e : r.endings) {
@@ -1237,8 +1249,10 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
   for (const ExploreActRoute& a : r.acts) {
     out += "  " + a.act.name + " (" + std::to_string(a.act.first) + " to " +
            std::to_string(a.act.handOver) + "): ";
+    const ParagraphSource* first = source.Paragraph(a.act.first);
     out += a.reached ? "shortest " + Choices(a.route) + ": " + FormatPath(a.route, kReportedSteps)
-                     : std::string("hand-over page not reached");
+           : first == nullptr || !first->HasText() ? std::string("not written yet")
+                                                   : std::string("hand-over page not reached");
     out += "\n";
   }
   FormatFindings(source, "error boxes", r.errorBoxes, &out);
@@ -1285,7 +1299,9 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
          ",\"cut\":" + (r.Cut() ? "true" : "false") +
          ",\"failed\":" + (r.Failed() ? "true" : "false") + "}\n";
   for (const ExploreFinding& p : r.pages) {
+    const ParagraphSource* page = source.Paragraph(p.paragraph);
     out += "{\"type\":\"page\",\"paragraph\":" + std::to_string(p.paragraph) +
+           ",\"heading\":" + JsonUtf8String(page ? ParagraphHeading(*page) : std::string()) +
            ",\"states\":" + std::to_string(p.states) + ",\"route\":" + JsonRoute(p.route) + "}\n";
   }
   for (const ExploreUnreached& u : r.unreached) {
@@ -1325,7 +1341,6 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
     out += "{\"type\":\"variant\",\"states\":" + std::to_string(v.states) +
            ",\"text\":" + JsonString(v.text) + ",\"route\":" + JsonRoute(v.route) + "}\n";
   }
-  (void)source;
   return out;
 }
 

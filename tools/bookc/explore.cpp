@@ -1191,13 +1191,14 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
          " bytes a state), peak resident " + MiB(r.peakResidentBytes) + "\n";
   if (r.cutByStates) {
     out += "SEARCH CUT SHORT: the bound of " + std::to_string(r.options.maxStates) +
-           " states was reached; " + std::to_string(r.states - r.expanded) +
-           " states were not expanded and pages beyond them may be missing\n";
+           " states was reached; choices that led to further states were not followed, and "
+           "pages beyond them may be missing\n";
   }
   if (r.cutByTime) {
-    out += "SEARCH CUT SHORT: the bound of " + std::to_string(r.options.maxSeconds) +
-           " s was reached; " + std::to_string(r.states - r.expanded) +
-           " states were not expanded and pages beyond them may be missing\n";
+    std::snprintf(line, sizeof line, "%g", r.options.maxSeconds);
+    out += std::string("SEARCH CUT SHORT: the bound of ") + line + " s was reached; " +
+           std::to_string(r.states - r.expanded) +
+           " states were not expanded, and pages beyond them may be missing\n";
   }
   if (!r.Cut()) {
     out += r.options.width > 0

@@ -20,7 +20,7 @@
 
 namespace bookc {
 
-inline constexpr long kDefaultMaxStates = 2000000;
+inline constexpr long kDefaultMaxStates = 4000000;
 
 // A part of the story: its first page and the page that hands over to the next part.
 struct ExploreAct {

@@ -270,10 +270,9 @@ class Worker {
  public:
   Worker(const BookSource& source, const qm::Book& book, const SnapshotTable& snapshots,
          int variantsParagraph)
-      : source_(source),
-        book_(book),
-        snapshots_(snapshots),
-        variantsParagraph_(variantsParagraph) {}
+      : source_(source), book_(book), snapshots_(snapshots), variantsParagraph_(variantsParagraph) {
+    parentSnapshot_.fill(kNoState);
+  }
 
   bool Open(std::string* error) {
     session_ = std::make_unique<LockedSession>(book_, "");

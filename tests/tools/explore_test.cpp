@@ -293,6 +293,27 @@ TEST(ExploreTest, SameReportOnAnyNumberOfThreads) {
   }
 }
 
+TEST(ExploreTest, RandomAssignmentFollowsEveryValue) {
+  LoadedBook book;
+  Load("dice", &book);
+  ExploreOptions options = Jobs(2);
+  options.variantsParagraph = 20;
+  const ExploreReport r = Explore(book, options);
+  for (const auto& [ending, route] :
+       {std::pair{21, "2 [Sit down] > 20 [The first door] (the page drew 0) > 21"},
+        std::pair{22, "2 [Sit down] > 20 [The second door] (the page drew 1) > 22"},
+        std::pair{23, "2 [Sit down] > 20 [The third door] (the page drew 2) > 23"}}) {
+    const ExploreEnding* e = Ending(r, ending);
+    ASSERT_NE(e, nullptr) << ending;
+    EXPECT_EQ(FormatPath(e->route), route);
+    EXPECT_NEAR(e->probability, 1.0 / 3.0, 1e-6) << ending;
+  }
+  EXPECT_EQ(r.variants.size(), 3u);
+  ASSERT_EQ(r.randomBuilds.size(), 1u);
+  EXPECT_EQ(r.randomBuilds[0].paragraph, 20);
+  EXPECT_FALSE(r.Failed());
+}
+
 TEST(ExploreTest, HiddenPageIsAFaultOfTheBook) {
   LoadedBook book;
   Load("hidden", &book);

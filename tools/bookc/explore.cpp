@@ -247,7 +247,7 @@ struct Expansion {
   bool selfLoop = false;
   bool randomBuild = false;
   bool variant = false;
-  std::string pageText;
+  std::vector<std::string> pageTexts;  // the distinct texts the page showed
   std::vector<Successor> successors;
 };
 
@@ -269,8 +269,12 @@ std::string Bracketed(const std::string& text) { return "[" + text + "]"; }
 class Worker {
  public:
   Worker(const BookSource& source, const qm::Book& book, const SnapshotTable& snapshots,
-         int variantsParagraph)
-      : source_(source), book_(book), snapshots_(snapshots), variantsParagraph_(variantsParagraph) {
+         const std::vector<int>& drawRanges, int variantsParagraph)
+      : source_(source),
+        book_(book),
+        snapshots_(snapshots),
+        drawRanges_(drawRanges),
+        variantsParagraph_(variantsParagraph) {
     parentSnapshot_.fill(kNoState);
   }
 
@@ -313,7 +317,9 @@ class Worker {
 
  private:
   qm::Session& session() { return **session_; }
-  void Load(std::span<const uint8_t> key);
+  void Load(std::span<const uint8_t> key, uint32_t buildSeed);
+  void FollowChoices(std::span<const uint8_t> key, uint32_t buildSeed, const std::string& drawn,
+                     double share, Expansion* e, bool* anyPageChoice, bool* allBack);
   void Capture();
   void Encode(Successor* out);
   std::vector<Choice> CollectChoices();
@@ -327,6 +333,7 @@ class Worker {
   const BookSource& source_;
   const qm::Book& book_;
   const SnapshotTable& snapshots_;
+  const std::vector<int>& drawRanges_;  // per paragraph: the values its first draw can take
   int variantsParagraph_;
   std::unique_ptr<LockedSession> session_;
   bool building_ = false;   // the loaded state's page is being built: its boxes count
@@ -382,7 +389,7 @@ void Worker::Encode(Successor* out) {
   }
 }
 
-void Worker::Load(std::span<const uint8_t> key) {
+void Worker::Load(std::span<const uint8_t> key, uint32_t buildSeed) {
   qm::Reader& r = session().reader();
   Decode(key, &decoded_);
   for (int v = 0; v < qm::kMaxVariables; ++v) r.bookState.variables[v] = decoded_.variables[v];
@@ -407,7 +414,7 @@ void Worker::Load(std::span<const uint8_t> key) {
   r.nav.ActionLatch = false;
   r.nav.RebuildPending = true;
   r.layout.layoutBold = false;
-  r.SeedRandom(kBuildSeed);
+  r.SeedRandom(buildSeed);
   capturing_ = false;
   building_ = true;
   session().Paint();
@@ -508,29 +515,13 @@ void Worker::Perform(const Choice& choice) {
   }
 }
 
-Expansion Worker::Expand(std::span<const uint8_t> key) {
-  Expansion e;
-  errors_.clear();
-  Load(key);
-  e.errorBoxes = errors_;
-  qm::Reader& r = session().reader();
-  const int paragraph = r.nav.CurrentParagraph;
-  e.randomBuild = r.script.randomState != kBuildSeed;
-  if (paragraph == variantsParagraph_) {
-    e.variant = true;
-    e.pageText = session().PageText();
-  }
-  if (IsEnding(paragraph)) {
-    e.ending = true;
-    return e;
-  }
+void Worker::FollowChoices(std::span<const uint8_t> key, uint32_t buildSeed,
+                           const std::string& drawn, double share, Expansion* e,
+                           bool* anyPageChoice, bool* allBack) {
   const std::vector<Choice> choices = CollectChoices();
-  const bool story = r.nav.StoryMode;
-  bool anyPageChoice = false;
-  bool allBack = true;
   bool fresh = true;
   for (const Choice& c : choices) {
-    if (!fresh) Load(key);
+    if (!fresh) Load(key, buildSeed);
     fresh = false;
     captured_ = Successor{};
     capturing_ = true;
@@ -540,22 +531,61 @@ Expansion Worker::Expand(std::span<const uint8_t> key) {
       // The reader closed (a control it could not make): start a fresh one.
       std::string ignored;
       Open(&ignored);
-      fresh = false;
       continue;
     }
     Successor next = std::move(captured_);
     next.self = next.key.empty() || std::ranges::equal(next.key, key);
     if (next.key.empty()) next.key.assign(key.begin(), key.end());
-    next.label = c.label;
-    next.weight = c.weight;
+    next.label = c.label + drawn;
+    next.weight = c.weight * share;
     if (c.pageChoice) {
-      anyPageChoice = true;
-      allBack = allBack && next.self;
+      *anyPageChoice = true;
+      *allBack = *allBack && next.self;
     }
-    e.successors.push_back(std::move(next));
+    e->successors.push_back(std::move(next));
   }
-  e.deadEnd = story && !anyPageChoice;
-  e.selfLoop = story && anyPageChoice && allBack;
+}
+
+Expansion Worker::Expand(std::span<const uint8_t> key) {
+  Expansion e;
+  const int paragraph = ParagraphOf(key);
+  // A page that assigns random values as it is built is built once for every value its
+  // first draw can take; later draws follow from the generator.
+  const int draws = paragraph >= 1 && static_cast<size_t>(paragraph) < drawRanges_.size()
+                        ? std::max(drawRanges_[static_cast<size_t>(paragraph)], 1)
+                        : 1;
+  bool anyPageChoice = false;
+  bool allBack = true;
+  bool story = true;
+  for (int drawn = 0; drawn < draws; ++drawn) {
+    const uint32_t seed = draws > 1 ? SeedGiving(drawn) : kBuildSeed;
+    errors_.clear();
+    Load(key, seed);
+    for (const std::string& text : errors_) {
+      if (std::find(e.errorBoxes.begin(), e.errorBoxes.end(), text) == e.errorBoxes.end()) {
+        e.errorBoxes.push_back(text);
+      }
+    }
+    qm::Reader& r = session().reader();
+    story = r.nav.StoryMode;
+    e.randomBuild = e.randomBuild || r.script.randomState != seed;
+    if (paragraph == variantsParagraph_) {
+      e.variant = true;
+      const std::string text = session().PageText();
+      if (std::find(e.pageTexts.begin(), e.pageTexts.end(), text) == e.pageTexts.end()) {
+        e.pageTexts.push_back(text);
+      }
+    }
+    if (IsEnding(paragraph)) {
+      e.ending = true;
+      continue;
+    }
+    const std::string label =
+        draws > 1 ? " (the page drew " + std::to_string(drawn) + ")" : std::string();
+    FollowChoices(key, seed, label, 1.0 / draws, &e, &anyPageChoice, &allBack);
+  }
+  e.deadEnd = !e.ending && story && !anyPageChoice;
+  e.selfLoop = !e.ending && story && anyPageChoice && allBack;
   return e;
 }
 
@@ -683,6 +713,7 @@ class Explorer {
   std::vector<bool> expanded_;
   std::vector<int> endingOf_;  // per state: its paragraph when that is an ending, else 0
   std::vector<PageTally> pages_;
+  std::vector<int> drawRanges_;  // per paragraph: the values the first random draw can take
   std::map<std::pair<int, std::string>, FindingTally> errorBoxes_, deadEnds_, selfLoops_,
       randomBuilds_;
   std::map<std::string, std::pair<long, uint32_t>> variants_;
@@ -754,8 +785,8 @@ void Explorer::Merge(uint32_t id, Expansion&& e) {
   if (e.selfLoop) Tally(&selfLoops_, id, "");
   if (e.randomBuild) Tally(&randomBuilds_, id, "");
   if (e.ending) endingOf_[id] = ParagraphOf(states_.Key(id));
-  if (e.variant) {
-    auto [it, added] = variants_.emplace(e.pageText, std::make_pair(0L, id));
+  for (const std::string& text : e.pageTexts) {
+    auto [it, added] = variants_.emplace(text, std::make_pair(0L, id));
     ++it->second.first;
   }
   for (Successor& s : e.successors) {
@@ -804,11 +835,24 @@ ExploreReport Explorer::Run(const std::function<void(long)>& progress) {
   const Clock::time_point start = Clock::now();
   pages_.assign(book_.paragraphs.size() + 1, PageTally{});
   changed_.assign(book_.variables.size(), false);
+  drawRanges_.assign(book_.paragraphs.size() + 1, 0);
+  for (const ParagraphSource& p : source_.paragraphs) {
+    if (!p.HasText() || static_cast<size_t>(p.number) >= drawRanges_.size()) continue;
+    for (const CommandSite& c : AnalyzeParagraph(source_, p).commands) {
+      const ParsedCommand& command = c.command;
+      if (command.letter != 'R' || command.valueForm != ParsedCommand::ValueForm::Random ||
+          command.variable < 0 || static_cast<size_t>(command.variable) >= book_.variables.size()) {
+        continue;
+      }
+      int& range = drawRanges_[static_cast<size_t>(p.number)];
+      range = std::max<int>(range, book_.variables[static_cast<size_t>(command.variable)].count);
+    }
+  }
 
   std::vector<std::unique_ptr<Worker>> workers;
   for (int j = 0; j < report.jobs; ++j) {
-    workers.push_back(
-        std::make_unique<Worker>(source_, book_, snapshots_, options_.variantsParagraph));
+    workers.push_back(std::make_unique<Worker>(source_, book_, snapshots_, drawRanges_,
+                                               options_.variantsParagraph));
     if (!workers.back()->Open(&report.error)) return report;
   }
   // The roots: the start, then each restart point asked for.
@@ -1259,7 +1303,9 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
   FormatFindings(source, "dead ends not marked as endings", r.deadEnds, &out);
   FormatFindings(source, "pages whose every choice leads back to the same state", r.selfLoops,
                  &out);
-  FormatFindings(source, "pages that draw random numbers as they are built (one draw followed)",
+  FormatFindings(source,
+                 "pages that draw random numbers as they are built (every value of the first "
+                 "draw followed)",
                  r.randomBuilds, &out);
   out += "variables tested but never changed in any reached state:";
   out += r.testedNeverSet.empty() ? " none\n" : "\n";

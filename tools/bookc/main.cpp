@@ -28,8 +28,9 @@ constexpr Subcommand kSubcommands[] = {
      "play BOOKDIR --random N --seed S [--steps M] [--start-restart K]  random playthroughs "
      "with the reader core"},
     {"explore", bookc::RunExploreCommand,
-     "explore BOOKDIR [--max-states N] [--max-seconds S] [--from-restart K] [--act NAME=A-B] "
-     "[--variants N] [--json]  every state of the book, searched with the reader core"},
+     "explore BOOKDIR [--max-states N] [--max-seconds S] [--width W] [--from-restart K] "
+     "[--act NAME=A-B] [--variants N] [--json]  every state of the book, searched with the "
+     "reader core"},
 };
 
 constexpr int kUsageStatus = 2;

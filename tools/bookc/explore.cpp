@@ -1283,6 +1283,9 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
     out += lines;
   }
   out += "endings:" + std::string(r.endings.empty() ? " none\n" : "\n");
+  if (!r.endings.empty() && (r.Cut() || r.options.width > 0)) {
+    out += "  (the chances are lower bounds: the search left states out)\n";
+  }
   for (const ExploreEnding& e : r.endings) {
     out += "  " + std::to_string(e.paragraph) + " " + e.label + ": " + std::to_string(e.states) +
            (e.states == 1 ? " state" : " states") + ", " + Percent(e.probability) +

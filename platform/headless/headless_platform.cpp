@@ -1,9 +1,25 @@
 #include "platform/headless/headless_platform.h"
 
+#include <utility>
+
 #include "platform/posix/progress_file.h"
 #include "shell/reader.h"
 
 namespace qm {
+
+namespace {
+
+// A control handle: the slot number plus one in the low bits, the slot's generation above.
+constexpr int kSlotBits = 16;
+constexpr ControlHandle kSlotMask = (1 << kSlotBits) - 1;
+constexpr uint16_t kGenerationMask = 0x7fff;  // keeps handles positive
+
+ControlHandle MakeHandle(size_t slot, uint16_t generation) {
+  return static_cast<ControlHandle>((static_cast<uint32_t>(generation) << kSlotBits) |
+                                    static_cast<uint32_t>(slot + 1));
+}
+
+}  // namespace
 
 HeadlessPlatform::HeadlessPlatform() { ops.reserve(4096); }
 
@@ -21,15 +37,23 @@ std::vector<std::string> HeadlessPlatform::Messages() const {
   return texts;
 }
 
+const HeadlessControl* HeadlessPlatform::Control(ControlHandle handle) const {
+  if (handle <= 0) return nullptr;
+  const ControlHandle slotPlusOne = handle & kSlotMask;
+  if (slotPlusOne < 1 || slotPlusOne > static_cast<ControlHandle>(controls.size())) return nullptr;
+  const auto slot = static_cast<size_t>(slotPlusOne - 1);
+  if (MakeHandle(slot, generations_[slot]) != handle) return nullptr;
+  return &controls[slot];
+}
+
 HeadlessControl* HeadlessPlatform::Control(ControlHandle handle) {
-  if (handle < 1 || handle > static_cast<ControlHandle>(controls.size())) return nullptr;
-  return &controls[static_cast<size_t>(handle - 1)];
+  return const_cast<HeadlessControl*>(std::as_const(*this).Control(handle));
 }
 
 ControlHandle HeadlessPlatform::FindControl(int commandId) const {
   for (size_t i = controls.size(); i-- > 0;) {
     if (controls[i].alive && controls[i].commandId == commandId) {
-      return static_cast<ControlHandle>(i + 1);
+      return MakeHandle(i, generations_[i]);
     }
   }
   return kNoControl;
@@ -76,6 +100,7 @@ Rect HeadlessPlatform::ClientRect() { return Rect{0, 0, clientWidth, clientHeigh
 
 void HeadlessPlatform::RepaintNow() {
   Record(HeadlessOp::Repaint);
+  if (beforeRepaint) beforeRepaint();
   if (reader_) reader_->OnPaint();
 }
 
@@ -144,8 +169,19 @@ void HeadlessPlatform::DrawBitmap(uint16_t resourceId, int x, int y) {
 ControlHandle HeadlessPlatform::CreateControl(ControlKind kind, int commandId, const char* text,
                                               const Rect& rect, int maxChars) {
   if (failControls) return kNoControl;
-  controls.push_back(HeadlessControl{kind, commandId, text ? text : "", rect, maxChars});
-  auto handle = static_cast<ControlHandle>(controls.size());
+  HeadlessControl control{kind, commandId, text ? text : "", rect, maxChars};
+  size_t slot = controls.size();
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    controls[slot] = std::move(control);
+  } else if (slot < static_cast<size_t>(kSlotMask)) {
+    controls.push_back(std::move(control));
+    generations_.push_back(1);
+  } else {
+    return kNoControl;  // more live controls than a handle can name
+  }
+  const ControlHandle handle = MakeHandle(slot, generations_[slot]);
   HeadlessOp& op = Record(HeadlessOp::CreateControl);
   op.control = handle;
   op.kind = kind;
@@ -157,7 +193,15 @@ ControlHandle HeadlessPlatform::CreateControl(ControlKind kind, int commandId, c
 }
 
 void HeadlessPlatform::DestroyControl(ControlHandle control) {
-  if (HeadlessControl* c = Control(control)) c->alive = false;
+  if (HeadlessControl* c = Control(control); c && c->alive) {
+    c->alive = false;
+    c->text.clear();
+    c->text.shrink_to_fit();
+    const auto slot = static_cast<size_t>((control & kSlotMask) - 1);
+    // The next control in this slot gets handles of a new generation.
+    generations_[slot] = static_cast<uint16_t>((generations_[slot] % kGenerationMask) + 1);
+    freeSlots_.push_back(slot);
+  }
   Record(HeadlessOp::DestroyControl).control = control;
 }
 

@@ -102,10 +102,16 @@ class HeadlessPlatform : public Platform {
   // Runs inside every message box (ShowMessage, AskYesNo) after it is recorded, as the box's
   // modal loop would: a test delivers the events that arrive while the box is open.
   std::function<void(const HeadlessOp&)> duringModal;
+  // Runs at every RepaintNow before the reader paints (a tool sees the state a rebuild
+  // starts from).
+  std::function<void()> beforeRepaint;
 
   // --- What tests read ---
   std::vector<HeadlessOp> ops;
-  std::vector<HeadlessControl> controls;  // index = handle - 1
+  // The control slots. A destroyed control's slot is taken by a later one, so a long run
+  // holds only the controls of the page it shows; a handle names a slot and the slot's
+  // generation, and a stale handle names no control.
+  std::vector<HeadlessControl> controls;
   std::deque<int> postedScrolls;
   bool closePosted = false;
   bool timerRunning = false;
@@ -119,8 +125,9 @@ class HeadlessPlatform : public Platform {
   int toolbarCommand[6] = {};  // the command id each toolbar position sends
   std::string lastSound;
 
-  std::vector<std::string> Messages() const;  // texts of every message box, in order
-  HeadlessControl* Control(ControlHandle handle);
+  std::vector<std::string> Messages() const;       // texts of every message box, in order
+  HeadlessControl* Control(ControlHandle handle);  // nullptr for a handle of no slot
+  const HeadlessControl* Control(ControlHandle handle) const;
   // The live controls with this command id (page button, edit box, command button).
   ControlHandle FindControl(int commandId) const;
   void ClearOps() { ops.clear(); }
@@ -183,6 +190,8 @@ class HeadlessPlatform : public Platform {
  private:
   HeadlessOp& Record(HeadlessOp::Type type);
   std::string PathOf(const char* name) const;
+  std::vector<uint16_t> generations_;  // per slot, part of its handles
+  std::vector<size_t> freeSlots_;      // slots of destroyed controls, reused last in first
   Reader* reader_ = nullptr;
   HeadlessOp scratch_;
 };

@@ -230,11 +230,7 @@ std::string Session::ButtonText(int n) const {
   const ControlState& c = reader_->controls;
   if (n < 0 || n >= c.buttonCount || n >= kMaxButtons) return "[?]";
   const ButtonRecord& record = c.buttons[n];
-  const ControlHandle handle = c.buttonHandles[n];
-  const HeadlessControl* control =
-      handle >= 1 && handle <= static_cast<ControlHandle>(platform_.controls.size())
-          ? &platform_.controls[static_cast<size_t>(handle - 1)]
-          : nullptr;
+  const HeadlessControl* control = platform_.Control(c.buttonHandles[n]);
   if (control && control->kind == ControlKind::CheckBox) {
     return (control->checked ? "[x] " : "[ ] ") + control->text;
   }
@@ -285,10 +281,9 @@ std::vector<SessionButton> Session::Buttons() const {
   std::vector<SessionButton> buttons;
   const ControlState& c = reader_->controls;
   for (int n = 0; n < c.buttonCount && n < kMaxButtons; ++n) {
-    const ControlHandle handle = c.buttonHandles[n];
-    if (handle < 1 || handle > static_cast<ControlHandle>(platform_.controls.size())) continue;
-    const HeadlessControl& control = platform_.controls[static_cast<size_t>(handle - 1)];
-    if (!control.alive) continue;
+    const HeadlessControl* live = platform_.Control(c.buttonHandles[n]);
+    if (live == nullptr || !live->alive) continue;
+    const HeadlessControl& control = *live;
     const ButtonRecord& record = c.buttons[n];
     SessionButton button;
     button.caption = record.textLength > 0 ? std::string(record.text) : control.text;
@@ -306,10 +301,9 @@ std::vector<SessionEditBox> Session::EditBoxes() const {
   std::vector<SessionEditBox> boxes;
   const ControlState& c = reader_->controls;
   for (int n = 0; n < c.editCount && n < kMaxEditBoxes; ++n) {
-    const ControlHandle handle = c.editHandles[n];
-    if (handle < 1 || handle > static_cast<ControlHandle>(platform_.controls.size())) continue;
-    const HeadlessControl& control = platform_.controls[static_cast<size_t>(handle - 1)];
-    if (!control.alive) continue;
+    const HeadlessControl* live = platform_.Control(c.editHandles[n]);
+    if (live == nullptr || !live->alive) continue;
+    const HeadlessControl& control = *live;
     boxes.push_back(
         SessionEditBox{kEditBoxIdBase + n, c.editBoxes[n].maxChars, control.text, control.visible});
   }

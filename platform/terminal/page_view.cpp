@@ -172,9 +172,8 @@ std::string PictureLabel(uint16_t bitmap, const PictureNames& pictures) {
 }
 
 const HeadlessControl* LiveControl(const HeadlessPlatform& platform, ControlHandle handle) {
-  if (handle < 1 || handle > static_cast<ControlHandle>(platform.controls.size())) return nullptr;
-  const HeadlessControl& control = platform.controls[static_cast<size_t>(handle - 1)];
-  return control.alive ? &control : nullptr;
+  const HeadlessControl* control = platform.Control(handle);
+  return control != nullptr && control->alive ? control : nullptr;
 }
 
 // Adds button n of the page as the next numbered choice.

@@ -164,6 +164,37 @@ TEST(PlayTest, StepLimitStopsALongRun) {
   for (const PlayFinding& f : r.deadEnds) EXPECT_LE(f.path.size(), 2u);
 }
 
+TEST(PlayTest, RunsCanStartFromARestartPoint) {
+  LoadedBook book;
+  Load("vault", &book);
+  PlayOptions options;
+  options.runs = 60;
+  options.seed = 3;
+  options.startRestart = 0;  // the hall, paragraph 20, with the start's empty pockets
+  const PlayReport r = PlayBook(book.source, book.compiled.book(), options);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  EXPECT_EQ(r.visits[20], 60);
+  ASSERT_FALSE(r.endingPaths.empty());
+  for (const auto& [ending, path] : r.endingPaths) {
+    EXPECT_EQ(path.front().paragraph, 20) << FormatPath(path);
+    EXPECT_TRUE(path.front().story);
+  }
+  EXPECT_NE(FormatPlayReport(book.source, r).find(", from restart point 0,"), std::string::npos);
+
+  options.startRestart = 5;
+  EXPECT_EQ(PlayBook(book.source, book.compiled.book(), options).error,
+            "the book has no restart point 5");
+}
+
+TEST(PlayTest, PathOfALongRunCountsThePagesItNoLongerKeeps) {
+  PlayPath path(1000, PlayStep{2, true, "[On 1]"});
+  path.insert(path.begin(), PlayStep{0, true, "", 4000});
+  EXPECT_EQ(PathLength(path), 5000);
+  EXPECT_EQ(FormatPath(path, 2), "(4998 pages before) > 2 [On 1] > 2 [On 1]");
+  path.resize(3);
+  EXPECT_EQ(FormatPath(path), "(4000 pages before) > 2 [On 1] > 2 [On 1]");
+}
+
 int RunProgram(const std::string& arguments) {
   const std::string command =
       std::string("\"") + QM_BOOKC + "\" " + arguments + " >/dev/null 2>/dev/null";
@@ -186,6 +217,7 @@ TEST(PlayTest, ProgramExitStatus) {
            {"play " + clean + " --random 0 --seed 1", 2},
            {"play " + clean + " --random 5 --seed 1 --steps", 2},
            {"play " + clean + " --random 5 --seed 1 --colour red", 2},
+           {"play " + clean + " --random 5 --seed 1 --start-restart 14", 2},
            {"play " + kBooks + "/missing --random 5 --seed 1", 1},
        }) {
     EXPECT_EQ(RunProgram(c.arguments), c.status) << c.arguments;

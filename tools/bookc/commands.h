@@ -14,5 +14,6 @@ int RunRenderCommand(int argc, char** argv);   // render BOOKDIR --paragraph N [
 int RunGraphCommand(int argc, char** argv);    // graph BOOKDIR [--report]
 int RunLayoutCommand(int argc, char** argv);   // layout BOOKDIR --paragraph N [options]
 int RunPlayCommand(int argc, char** argv);     // play BOOKDIR --random N --seed S [--steps M]
+int RunExploreCommand(int argc, char** argv);  // explore BOOKDIR [--max-states N] ...
 
 }  // namespace bookc

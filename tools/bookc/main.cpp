@@ -26,7 +26,12 @@ constexpr Subcommand kSubcommands[] = {
     {"layout", bookc::RunLayoutCommand,
      "layout BOOKDIR --paragraph N [options]  the complete paint of a page, as JSON lines"},
     {"play", bookc::RunPlayCommand,
-     "play BOOKDIR --random N --seed S [--steps M]  random playthroughs with the reader core"},
+     "play BOOKDIR --random N --seed S [--steps M] [--start-restart K]  random playthroughs "
+     "with the reader core"},
+    {"explore", bookc::RunExploreCommand,
+     "explore BOOKDIR [--max-states N] [--max-seconds S] [--width W] [--from-restart K] "
+     "[--act NAME=A-B] [--variants N] [--json]  every state of the book, searched with the "
+     "reader core"},
 };
 
 constexpr int kUsageStatus = 2;

@@ -14,6 +14,7 @@
 
 #include "platform/headless/session.h"
 #include "tools/bookc/cp1252.h"
+#include "tools/bookc/locked_session.h"
 #include "tools/bookc/markup.h"
 
 namespace bookc {
@@ -78,36 +79,22 @@ struct Action {
 
 std::string Bracketed(const std::string& text) { return "[" + text + "]"; }
 
-// The accepted answers of the entry box with this command id, from the page's hotwords.
-std::vector<std::string> AcceptedAnswers(const qm::Reader& reader, int controlId) {
-  std::vector<std::string> answers;
-  const qm::ScriptState& script = reader.script;
-  for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
-    const qm::Hotword& h = script.HotwordTable[i];
-    if (h.controlId != controlId || h.kind != 'S') continue;
-    const char* slots[kAnswerSlots] = {h.answer1, h.answer2, h.answer3};
-    for (const char* answer : slots) {
-      if (answer[0] != '\0') answers.emplace_back(answer);
-    }
-    break;
-  }
-  return answers;
-}
+// A run keeps at most about twice this many of its latest pages: a long run's memory stays
+// flat, and reports show no more than the last kReportedSteps anyway.
+constexpr size_t kKeptSteps = 1000;
 
-std::string WrongAnswer(const std::vector<std::string>& accepted) {
-  std::string wrong = kWrongAnswer;
-  const auto matches = [&] {
-    return std::any_of(accepted.begin(), accepted.end(), [&](const std::string& a) {
-      return qm::Reader::CompareAnswer(a.c_str(), wrong.c_str()) == 0;
-    });
-  };
-  while (matches()) wrong += 'q';
-  return wrong;
+// Folds all but the last kKeptSteps steps of a long path into one step that counts them.
+void DropOldSteps(PlayPath* path) {
+  const size_t drop = path->size() - kKeptSteps;
+  long dropped = 0;
+  for (size_t i = 0; i < drop; ++i) dropped += std::max(1L, (*path)[i].dropped);
+  path->erase(path->begin(), path->begin() + static_cast<long>(drop));
+  path->insert(path->begin(), PlayStep{0, true, "", dropped});
 }
 
 // Keeps the first of the shortest paths (an empty one is none yet).
 void KeepShorter(PlayPath* kept, const PlayPath& path) {
-  if (kept->empty() || path.size() < kept->size()) *kept = path;
+  if (kept->empty() || PathLength(path) < PathLength(*kept)) *kept = path;
 }
 
 void AddFinding(std::vector<PlayFinding>* findings, const std::string& text, int paragraph,
@@ -115,7 +102,7 @@ void AddFinding(std::vector<PlayFinding>* findings, const std::string& text, int
   for (PlayFinding& f : *findings) {
     if (f.paragraph != paragraph || f.text != text) continue;
     ++f.count;
-    if (path.size() < f.path.size()) f.path = path;
+    if (PathLength(path) < PathLength(f.path)) f.path = path;
     return;
   }
   findings->push_back(PlayFinding{text, paragraph, 1, path});
@@ -126,36 +113,6 @@ struct PageChoices {
   int made = 0;
   int left = 0;
   bool nextSeen = false;
-};
-
-// Session keeps a process-wide list of the live sessions (a second reader finds the first
-// by it) without a lock: runs on several threads make, start and end their sessions under
-// this mutex. Everything else a session does touches only its own reader and platform.
-std::mutex& SessionListMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-class LockedSession {
- public:
-  LockedSession(const qm::Book& book, const std::string& directory) {
-    std::lock_guard<std::mutex> lock(SessionListMutex());
-    session_ = std::make_unique<qm::Session>(book, directory);
-  }
-  ~LockedSession() {
-    std::lock_guard<std::mutex> lock(SessionListMutex());
-    session_.reset();
-  }
-  LockedSession(const LockedSession&) = delete;
-  LockedSession& operator=(const LockedSession&) = delete;
-  bool Start() {
-    std::lock_guard<std::mutex> lock(SessionListMutex());
-    return session_->Start();
-  }
-  qm::Session& operator*() { return *session_; }
-
- private:
-  std::unique_ptr<qm::Session> session_;
 };
 
 // Plays a share of the runs on one thread, into a report of its own.
@@ -265,7 +222,7 @@ void Player::Stop(PlayStop how, int paragraph, const PlayPath& path) {
     case PlayStop::Ending:
       ++report_.endings[paragraph];
       KeepShorter(&report_.endingPaths[paragraph], path);
-      if (path.size() > report_.longest.size()) report_.longest = path;
+      if (PathLength(path) > PathLength(report_.longest)) report_.longest = path;
       break;
     case PlayStop::DeadEnd:
       AddFinding(&report_.deadEnds, "", paragraph, path);
@@ -309,9 +266,15 @@ void Player::Play(uint64_t seed) {
     for (size_t n = 0; n < shown.size(); ++n) {
       if (shown[n] > 0) ++report_.visits[n];
     }
-    report_.totalSteps += static_cast<int>(path.size());
+    report_.totalSteps += static_cast<int>(PathLength(path));
   };
   if (!locked.Start()) return finish(PlayStop::Closed, reader.nav.CurrentParagraph);
+  if (options_.startRestart >= 0) {
+    std::string ignored;  // PlayBook has checked that the restart point can be reached
+    if (!StartFromRestartPoint(s, options_.startRestart, &ignored)) {
+      return finish(PlayStop::Closed, reader.nav.CurrentParagraph);
+    }
+  }
 
   std::vector<Action> choices;
   std::vector<Action> other;
@@ -331,6 +294,7 @@ void Player::Play(uint64_t seed) {
 
     const Action action = Pick(s, random, story, choices, other);
     path.push_back(PlayStep{paragraph, story, action.label});
+    if (path.size() >= 2 * kKeptSteps) DropOldSteps(&path);
     Perform(s, action);
     if (!s.running()) return finish(PlayStop::Closed, reader.nav.CurrentParagraph);
 
@@ -356,7 +320,7 @@ void MergeFindings(std::vector<PlayFinding>* total, const std::vector<PlayFindin
       continue;
     }
     same->count += f.count;
-    if (f.path.size() < same->path.size()) same->path = f.path;
+    if (PathLength(f.path) < PathLength(same->path)) same->path = f.path;
   }
 }
 
@@ -372,7 +336,7 @@ void Player::MergeInto(PlayReport* total, std::vector<PageChoices>* pages) const
     KeepShorter(&total->endingPaths[paragraph], path);
   }
   for (const auto& [how, count] : report_.stops) total->stops[how] += count;
-  if (report_.longest.size() > total->longest.size()) total->longest = report_.longest;
+  if (PathLength(report_.longest) > PathLength(total->longest)) total->longest = report_.longest;
   total->totalSteps += report_.totalSteps;
   for (size_t n = 0; n < pages->size() && n < pages_.size(); ++n) {
     (*pages)[n].made += pages_[n].made;
@@ -444,11 +408,69 @@ std::string ParagraphHeading(const ParagraphSource& paragraph) {
   return Windows1252ToUtf8(heading);
 }
 
+std::vector<std::string> AcceptedAnswers(const qm::Reader& reader, int controlId) {
+  std::vector<std::string> answers;
+  const qm::ScriptState& script = reader.script;
+  for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
+    const qm::Hotword& h = script.HotwordTable[i];
+    if (h.controlId != controlId || h.kind != 'S') continue;
+    const char* slots[kAnswerSlots] = {h.answer1, h.answer2, h.answer3};
+    for (const char* answer : slots) {
+      if (answer[0] != '\0') answers.emplace_back(answer);
+    }
+    break;
+  }
+  return answers;
+}
+
+std::string WrongAnswer(const std::vector<std::string>& accepted) {
+  std::string wrong = kWrongAnswer;
+  const auto matches = [&] {
+    return std::any_of(accepted.begin(), accepted.end(), [&](const std::string& a) {
+      return qm::Reader::CompareAnswer(a.c_str(), wrong.c_str()) == 0;
+    });
+  };
+  while (matches()) wrong += 'q';
+  return wrong;
+}
+
+bool StartFromRestartPoint(qm::Session& session, int k, std::string* error) {
+  qm::Reader& reader = session.reader();
+  if (!reader.ValidRestartPoint(k)) {
+    *error = "the book has no restart point " + std::to_string(k);
+    return false;
+  }
+  const qm::RestartPoint& point = reader.bookState.restartPoints[k];
+  reader.SaveRestartPoint(k, static_cast<int16_t>(point.paragraph + 1));
+  session.Command(qm::command::kRestart);
+  const qm::ScriptState& script = reader.script;
+  for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
+    const qm::Hotword& h = script.HotwordTable[i];
+    if (h.kind != 'u' || h.variable != k || h.controlId == 0) continue;
+    session.Command(h.controlId);
+    return session.running();
+  }
+  *error = "the restart page offers no button for restart point " + std::to_string(k);
+  return false;
+}
+
 PlayReport PlayBook(const BookSource& source, const qm::Book& book, const PlayOptions& options,
                     const std::function<void(int done)>& progress) {
   PlayReport report;
   report.options = options;
   report.visits.assign(book.paragraphs.size() + 1, 0);
+  if (options.startRestart >= 0) {
+    // One trial start tells whether the restart point can be reached at all.
+    qm::Session trial(book);
+    trial.platform().recording = false;
+    trial.reader().nav.SpecialPage = qm::special::kNone;
+    if (!trial.Start()) {
+      report.error = "the reader did not start";
+    } else {
+      StartFromRestartPoint(trial, options.startRestart, &report.error);
+    }
+    if (!report.error.empty()) return report;
+  }
   const int jobs = JobCount(options);
   std::vector<std::unique_ptr<Player>> players;
   for (int job = 0; job < jobs; ++job) {
@@ -491,12 +513,22 @@ PlayReport PlayBook(const BookSource& source, const qm::Book& book, const PlayOp
   return report;
 }
 
+long PathLength(const PlayPath& path) {
+  long length = 0;
+  for (const PlayStep& step : path) length += std::max(1L, step.dropped);
+  return length;
+}
+
 std::string FormatPath(const PlayPath& path, size_t lastSteps) {
   std::string out;
   const size_t first = path.size() > lastSteps ? path.size() - lastSteps : 0;
-  if (first > 0) out = "(" + std::to_string(first) + " pages before)";
+  long before = 0;
+  for (size_t i = 0; i < first; ++i) before += std::max(1L, path[i].dropped);
+  if (first == 0 && !path.empty() && path[0].dropped > 0) before = path[0].dropped;
+  if (before > 0) out = "(" + std::to_string(before) + " pages before)";
   for (size_t i = first; i < path.size(); ++i) {
     const PlayStep& step = path[i];
+    if (step.dropped > 0) continue;
     if (!out.empty()) out += " > ";
     const std::string number = std::to_string(step.paragraph);
     out += step.story ? number : "(" + number + ")";
@@ -509,6 +541,8 @@ std::string FormatPlayReport(const BookSource& source, const PlayReport& report)
   const PlayOptions& o = report.options;
   if (!report.error.empty()) return "cannot play: " + report.error + "\n";
   std::string out = std::to_string(o.runs) + " playthroughs, seed " + std::to_string(o.seed) +
+                    (o.startRestart >= 0 ? ", from restart point " + std::to_string(o.startRestart)
+                                         : std::string()) +
                     ", at most " + std::to_string(o.maxSteps) + " steps, " +
                     std::to_string(report.totalSteps) + " pages shown\n";
   int withText = 0;
@@ -559,7 +593,7 @@ std::string FormatPlayReport(const BookSource& source, const PlayReport& report)
   if (report.longest.empty()) {
     out += "longest path: no run reached an ending\n";
   } else {
-    out += "longest path to an ending: " + std::to_string(report.longest.size()) + " pages\n";
+    out += "longest path to an ending: " + std::to_string(PathLength(report.longest)) + " pages\n";
     out += "  " + FormatPath(report.longest) + "\n";
   }
   return out;

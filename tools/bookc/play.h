@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "platform/headless/session.h"
 #include "tools/bookc/book_source.h"
 
 namespace bookc {
@@ -26,6 +27,9 @@ struct PlayOptions {
   int maxSteps = kDefaultPlaySteps;
   int loopLimit = kDefaultLoopLimit;
   int jobs = 0;  // threads; 0: one per processor. The report does not depend on it.
+  // >= 0: every run starts from this restart point instead of paragraph 2 (see
+  // StartFromRestartPoint).
+  int startRestart = -1;
 };
 
 // One page of a run and what was done on it ("" for the page the run stopped on).
@@ -33,8 +37,13 @@ struct PlayStep {
   int paragraph = 0;
   bool story = true;   // shown in story mode
   std::string action;  // UTF-8: a caption in brackets, a typed answer, Next, Return, ...
+  // > 0: this step stands for that many earlier pages, which a long run no longer keeps.
+  long dropped = 0;
 };
 using PlayPath = std::vector<PlayStep>;
+
+// The pages a path went through, those it no longer keeps included.
+long PathLength(const PlayPath& path);
 
 // Something found on a paragraph, with how often and the shortest run that led there.
 struct PlayFinding {
@@ -74,6 +83,19 @@ PlayReport PlayBook(const BookSource& source, const qm::Book& book, const PlayOp
 // The report as text: coverage, never-reached pages, endings, error boxes, dead ends,
 // self-loop pages and the longest path.
 std::string FormatPlayReport(const BookSource& source, const PlayReport& report);
+
+// Takes a session that shows the start of the story to restart point k as a reader would
+// return there: the point is recorded with the start state (the book's initial variables,
+// so no --set or --flag is needed), then the restart page is opened and its button for k is
+// chosen, which restores that state and shows the point's paragraph in story mode. False,
+// with *error set, when the book has no such restart point or its restart page offers no
+// button for it.
+bool StartFromRestartPoint(qm::Session& session, int k, std::string* error);
+
+// The accepted answers of the entry box with this command id, from the page's hotwords
+// (Windows-1252), and a typed text that matches none of them.
+std::vector<std::string> AcceptedAnswers(const qm::Reader& reader, int controlId);
+std::string WrongAnswer(const std::vector<std::string>& accepted);
 
 // The page's heading (the visible text between <H> and <J>) in UTF-8; "" without text.
 std::string ParagraphHeading(const ParagraphSource& paragraph);

@@ -1,6 +1,7 @@
-// bookc play BOOKDIR --random N --seed S [--steps M] [--loop-limit L] [--jobs J]: N random
-// playthroughs of the book with the reader core, on J threads (one per processor by
-// default; the report is the same for any J); the report goes to stdout. Exit status 1 when a run
+// bookc play BOOKDIR --random N --seed S [--steps M] [--loop-limit L] [--jobs J]
+// [--start-restart K]: N random playthroughs of the book with the reader core, on J threads
+// (one per processor by default; the report is the same for any J), from paragraph 2 or
+// from restart point K; the report goes to stdout. Exit status 1 when a run
 // raised an error box or stopped on a dead end that the sources do not mark as an ending.
 #include <unistd.h>  // isatty
 
@@ -21,7 +22,8 @@ namespace bookc {
 namespace {
 
 constexpr const char* kUsage =
-    "play BOOKDIR --random N --seed S [--steps M] [--loop-limit L] [--jobs J]";
+    "play BOOKDIR --random N --seed S [--steps M] [--loop-limit L] [--jobs J] "
+    "[--start-restart K]";
 constexpr int kBarWidth = 40;
 // The bar appears once a run has taken this long, and is redrawn at most this often.
 constexpr auto kBarDelay = std::chrono::seconds(1);
@@ -53,6 +55,9 @@ bool ParseArguments(int argc, char** argv, PlayOptions* options) {
       options->loopLimit = static_cast<int>(value);
     } else if (std::strcmp(option, "--jobs") == 0 && ParseCount(argument, 1, &value)) {
       options->jobs = static_cast<int>(value);
+    } else if (std::strcmp(option, "--start-restart") == 0 && ParseCount(argument, 0, &value) &&
+               value < qm::kMaxRestartPoints) {
+      options->startRestart = static_cast<int>(value);
     } else {
       return false;
     }

@@ -50,8 +50,9 @@ std::string Num(long value) { return std::to_string(value); }
 
 }  // namespace
 
-std::string JsonString(std::string_view text) {
-  const std::string utf8 = Windows1252ToUtf8(text);
+std::string JsonString(std::string_view text) { return JsonUtf8String(Windows1252ToUtf8(text)); }
+
+std::string JsonUtf8String(std::string_view utf8) {
   std::string out = "\"";
   for (const char c : utf8) {
     switch (c) {

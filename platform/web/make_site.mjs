@@ -1,0 +1,105 @@
+// platform/web: puts the static site of the browser reader together.
+//   node make_site.mjs MODULE HOST_BUILD OUT
+// MODULE is the module's .js (its .wasm beside it), HOST_BUILD the host build whose asset
+// pipeline made the 24-bit BMPs and WAVE files, OUT the site directory. The pictures become
+// PNGs and the sounds Ogg Vorbis, made again only when their source is newer; assets.json lists
+// each bitmap's size (the reader lays a page out before a picture has arrived) and each sound.
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '..', '..');
+const [moduleJs, hostBuild, out] = process.argv.slice(2);
+if (!moduleJs || !hostBuild || !out) {
+  console.error('usage: node make_site.mjs MODULE.js HOST_BUILD OUT');
+  process.exit(2);
+}
+const CONVERT = fs.existsSync('/usr/bin/convert') ? '/usr/bin/convert' : 'convert';
+const JOBS = Math.min(6, os.cpus().length);
+const PAGE_FILES = ['index.html', 'reader.css', 'web_front.js'];
+const FONT_LICENCE = path.join(root, 'data', 'fonts', 'LICENSE-OpenSans.txt');
+
+function newer(source, target) {
+  return !fs.existsSync(target) || fs.statSync(source).mtimeMs > fs.statSync(target).mtimeMs;
+}
+
+function copy(source, target) {
+  if (newer(source, target)) fs.copyFileSync(source, target);
+}
+
+// Width and height of a BMP from its header (a negative height is a top-down bitmap).
+function bmpSize(file) {
+  const header = Buffer.alloc(26);
+  const fd = fs.openSync(file, 'r');
+  fs.readSync(fd, header, 0, 26, 0);
+  fs.closeSync(fd);
+  if (header.toString('latin1', 0, 2) !== 'BM') throw new Error(`${file}: not a BMP`);
+  return [header.readInt32LE(18), Math.abs(header.readInt32LE(22))];
+}
+
+// The font files the host build found (data/assets.cmake records them in its cache).
+function hostFont(name) {
+  const cache = fs.readFileSync(path.join(hostBuild, 'CMakeCache.txt'), 'utf8');
+  const match = cache.match(new RegExp(`^${name}:FILEPATH=(.*)$`, 'm'));
+  if (!match || !fs.existsSync(match[1])) throw new Error(`${name} not in the host build's cache`);
+  return match[1];
+}
+
+async function pool(tasks) {
+  const queue = tasks.slice();
+  const worker = async () => {
+    while (queue.length) await queue.shift()();
+  };
+  await Promise.all(Array.from({ length: JOBS }, worker));
+}
+
+async function main() {
+  const assets = path.join(hostBuild, 'assets');
+  for (const dir of ['', 'pictures', 'sounds']) fs.mkdirSync(path.join(out, dir), { recursive: true });
+
+  const wasm = moduleJs.replace(/\.js$/, '.wasm');
+  copy(moduleJs, path.join(out, 'quenmoor.js'));
+  copy(wasm, path.join(out, path.basename(wasm)));
+  for (const file of PAGE_FILES) copy(path.join(here, file), path.join(out, file));
+  copy(hostFont('QM_FONT_LIGHT'), path.join(out, 'OpenSans-Light.ttf'));
+  copy(hostFont('QM_FONT_BOLD'), path.join(out, 'OpenSans-Bold.ttf'));
+  copy(FONT_LICENCE, path.join(out, 'LICENSE-OpenSans.txt'));
+
+  const manifest = { bitmaps: {}, sounds: {} };
+  const tasks = [];
+  const bitmapDir = path.join(assets, 'bitmaps');
+  for (const name of fs.readdirSync(bitmapDir).filter((n) => n.endsWith('.bmp')).sort()) {
+    const id = path.basename(name, '.bmp');
+    const source = path.join(bitmapDir, name);
+    const file = `pictures/${id}.png`;
+    manifest.bitmaps[id] = [...bmpSize(source), file];
+    const target = path.join(out, file);
+    if (newer(source, target)) {
+      tasks.push(() => run(CONVERT, [source, '-strip', '-define', 'png:compression-level=9',
+                                     '-define', 'png:compression-filter=5', target]));
+    }
+  }
+  const soundDir = path.join(assets, 'sounds');
+  for (const name of fs.readdirSync(soundDir).filter((n) => n.endsWith('.wav')).sort()) {
+    const sound = path.basename(name, '.wav');
+    const source = path.join(soundDir, name);
+    const file = `sounds/${sound}.ogg`;
+    manifest.sounds[sound] = file;
+    const target = path.join(out, file);
+    if (newer(source, target)) tasks.push(() => run('sox', [source, '-C', '2', target]));
+  }
+  await pool(tasks);
+  fs.writeFileSync(path.join(out, 'assets.json'), JSON.stringify(manifest));
+  console.log(`${out}: ${Object.keys(manifest.bitmaps).length} pictures, ` +
+              `${Object.keys(manifest.sounds).length} sounds`);
+}
+
+main().catch((e) => {
+  console.error(`make_site: ${e.message}`);
+  process.exit(1);
+});

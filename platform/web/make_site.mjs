@@ -1,7 +1,8 @@
 // platform/web: puts the static site of the browser reader together.
-//   node make_site.mjs MODULE HOST_BUILD OUT
+//   node make_site.mjs MODULE HOST_BUILD BOOK_DIR OUT
 // MODULE is the module's .js (its .wasm beside it), HOST_BUILD the host build whose asset
-// pipeline made the 24-bit BMPs and WAVE files, OUT the site directory. The pictures become
+// pipeline made the 24-bit BMPs and WAVE files, BOOK_DIR the book whose picture table describes
+// the pictures (for the names of picture buttons), OUT the site directory. The pictures become
 // PNGs and the sounds Ogg Vorbis, made again only when their source is newer; assets.json lists
 // each bitmap's size (the reader lays a page out before a picture has arrived) and each sound.
 import { execFile } from 'node:child_process';
@@ -14,9 +15,9 @@ import { promisify } from 'node:util';
 const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
-const [moduleJs, hostBuild, out] = process.argv.slice(2);
-if (!moduleJs || !hostBuild || !out) {
-  console.error('usage: node make_site.mjs MODULE.js HOST_BUILD OUT');
+const [moduleJs, hostBuild, bookDir, out] = process.argv.slice(2);
+if (!moduleJs || !hostBuild || !bookDir || !out) {
+  console.error('usage: node make_site.mjs MODULE.js HOST_BUILD BOOK_DIR OUT');
   process.exit(2);
 }
 const CONVERT = fs.existsSync('/usr/bin/convert') ? '/usr/bin/convert' : 'convert';
@@ -50,6 +51,20 @@ function hostFont(name) {
   return match[1];
 }
 
+// Resource id -> description, from the book's picture table
+// (number | resourceId | width | height | file | description).
+function pictureDescriptions() {
+  const descriptions = {};
+  const table = path.join(bookDir, 'pictures.txt');
+  if (!fs.existsSync(table)) return descriptions;
+  for (const line of fs.readFileSync(table, 'utf8').split(/\r?\n/)) {
+    if (!line.trim() || line.startsWith('##')) continue;
+    const fields = line.split('|').map((f) => f.trim());
+    if (fields.length >= 6 && fields[5]) descriptions[fields[1]] = fields.slice(5).join('|');
+  }
+  return descriptions;
+}
+
 async function pool(tasks) {
   const queue = tasks.slice();
   const worker = async () => {
@@ -71,13 +86,14 @@ async function main() {
   copy(FONT_LICENCE, path.join(out, 'LICENSE-OpenSans.txt'));
 
   const manifest = { bitmaps: {}, sounds: {} };
+  const descriptions = pictureDescriptions();
   const tasks = [];
   const bitmapDir = path.join(assets, 'bitmaps');
   for (const name of fs.readdirSync(bitmapDir).filter((n) => n.endsWith('.bmp')).sort()) {
     const id = path.basename(name, '.bmp');
     const source = path.join(bitmapDir, name);
     const file = `pictures/${id}.png`;
-    manifest.bitmaps[id] = [...bmpSize(source), file];
+    manifest.bitmaps[id] = [...bmpSize(source), file, descriptions[id] || ''];
     const target = path.join(out, file);
     if (newer(source, target)) {
       tasks.push(() => run(CONVERT, [source, '-strip', '-define', 'png:compression-level=9',

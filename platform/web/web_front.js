@@ -49,7 +49,7 @@
   let target = null;        // the 2D context being drawn on
   let storageKey = 'VRL0quenmoor.dat';
   let inputAt = -1;         // performance.now() of the input that turns the page
-  const status = { firstPaintMs: -1, pageTurnsMs: [], paints: 0, messages: [] };
+  const status = { firstPaintMs: -1, pageTurnsMs: [], paints: 0, messages: [], loading: 0 };
 
   // ----- calls into the module ---------------------------------------------------------------
   // Every event reaches the module through here. While a message box is open the module is
@@ -229,9 +229,11 @@
     if (!windowFont) {
       const ctx = measuringContext(fontCss(WINDOW_FONT.weight, WINDOW_FONT.pixels));
       const m = ctx.measureText('x');
+      // The average of the small letters, as a desktop font's average character width is.
+      const letters = 'abcdefghijklmnopqrstuvwxyz';
       windowFont = {
         height: Math.round(m.fontBoundingBoxAscent) + Math.round(m.fontBoundingBoxDescent),
-        averageWidth: Math.round(m.width),
+        averageWidth: Math.round(ctx.measureText(letters).width / letters.length),
       };
     }
     return windowFont;
@@ -316,9 +318,12 @@
     if (!entry) return null;
     img = new Image();
     img.decoding = 'async';
+    status.loading++;
+    img.onerror = () => { status.loading--; };
     img.onload = () => {
+      status.loading--;
       repaintWanted = true;
-      for (const [handle, c] of controls) if (c.bitmap === id || c.kind === KIND_PAGE_BUTTON) buttonsToDraw.add(handle);
+      for (const [handle, c] of controls) if (c.bitmap === id) buttonsToDraw.add(handle);
       setTimeout(afterEvent, 0);
     };
     img.src = entry[2];
@@ -339,11 +344,13 @@
     s.top = t + 'px';
     s.width = c.width + 'px';
     s.height = c.height + 'px';
+    if (c.kind === KIND_EDIT) s.fontSize = Math.max(10, Math.min(16, c.height - 6)) + 'px';
   }
 
-  function createControl(handle, kind, id, caption, l, t, r, b, maxChars, bordered) {
+  function createControl(handle, kind, id, caption, l, t, r, b, maxChars, bitmapId) {
     let element;
-    const c = { kind, id, bordered, visible: false, canvas: null, input: null };
+    const bordered = bitmapId === 0;
+    const c = { kind, id, bordered, bitmap: bitmapId, visible: false, canvas: null, input: null };
     if (kind === KIND_EDIT) {
       element = document.createElement('input');
       element.type = 'text';
@@ -376,7 +383,8 @@
         c.canvas = document.createElement('canvas');
         c.canvas.setAttribute('aria-hidden', 'true');
         element.appendChild(c.canvas);
-        element.setAttribute('aria-label', caption || 'Picture');
+        const picture = manifest.bitmaps[bitmapId];
+        element.setAttribute('aria-label', caption || (picture && picture[3]) || 'Picture');
       } else {
         element.textContent = caption;
       }
@@ -465,7 +473,7 @@
       markInput();
       enter(() => M._qm_command(id));
     });
-    const entry = { button, img, bitmap: 0, left: l, top: t, width: r - l, height: b - t };
+    const entry = { button, img, bitmap: 0, top: t };
     toolbar[position] = entry;
     moveToolbarButton(position, l, t, r, b);
     setToolbarButton(position, bitmapId, true);
@@ -475,6 +483,7 @@
   function moveToolbarButton(position, l, t, r, b) {
     const entry = toolbar[position];
     if (!entry) return;
+    entry.top = t;
     const s = entry.button.style;
     s.left = l + 'px'; s.top = t + 'px'; s.width = (r - l) + 'px'; s.height = (b - t) + 'px';
   }
@@ -483,8 +492,8 @@
     const entry = toolbar[position];
     if (!entry) return;
     if (entry.bitmap !== bitmapId) {
-      const file = manifest.bitmaps[bitmapId];
-      if (file) entry.img.src = file[2];
+      const picture = image(bitmapId);
+      if (picture) entry.img.src = picture.src;
       entry.bitmap = bitmapId;
     }
     entry.button.disabled = !enabled;
@@ -535,6 +544,19 @@
       };
       thumb.addEventListener('pointermove', move);
       thumb.addEventListener('pointerup', up);
+    });
+    // The page area never scrolls by itself (focus moving to a control out of view would do
+    // that): the reader scrolls the page so that the control comes into view.
+    $('client').addEventListener('scroll', () => { $('client').scrollTop = 0; $('client').scrollLeft = 0; });
+    $('client').addEventListener('focusin', (e) => {
+      const control = e.target.closest('.control');
+      if (!control) return;
+      const top = $('page').getBoundingClientRect().top;
+      // The page ends where the toolbar begins.
+      const bottom = top + (toolbar[0] ? toolbar[0].top : clientHeight());
+      const r = control.getBoundingClientRect();
+      if (r.top < top) scroll(SB.thumbTrack, scrollBar.pos - Math.ceil(top - r.top));
+      else if (r.bottom > bottom) scroll(SB.thumbTrack, scrollBar.pos + Math.ceil(r.bottom - bottom));
     });
     // The wheel scrolls three lines a notch, as on the desktop.
     let wheelRest = 0;
@@ -818,6 +840,9 @@
     paragraph: () => (M ? M._qm_current_paragraph() : 0),
     specialPage: () => (M ? M._qm_special_page() : 0),
     scrollPosition: () => (M ? M._qm_scroll_position() : 0),
+    // Every picture asked for has arrived and been drawn.
+    idle: () => started && !suspended && status.loading === 0 && !repaintWanted && buttonsToDraw.size === 0,
+    goTo: (paragraph) => { markInput(); enter(() => M._qm_debug_go_to(paragraph)); },
   };
 
   async function start() {

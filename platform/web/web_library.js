@@ -54,9 +54,8 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  qm_js_create_control: function (control, kind, id, text, l, t, r, b, maxChars, bordered) {
-    Module.front.createControl(control, kind, id, UTF8ToString(text), l, t, r, b, maxChars,
-                               bordered !== 0);
+  qm_js_create_control: function (control, kind, id, text, l, t, r, b, maxChars, bitmap) {
+    Module.front.createControl(control, kind, id, UTF8ToString(text), l, t, r, b, maxChars, bitmap);
   },
   qm_js_destroy_control: function (control) { Module.front.destroyControl(control); },
   qm_js_move_control: function (control, l, t, r, b) { Module.front.moveControl(control, l, t, r, b); },

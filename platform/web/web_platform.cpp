@@ -270,15 +270,21 @@ ControlHandle WebPlatform::CreateControl(ControlKind kind, int commandId, const 
                                          const Rect& rect, int maxChars) {
   if (closed_) return kNoControl;
   const ControlHandle handle = nextControl_++;
-  // A picture button shows only its picture; a text button has a thin border.
-  bool bordered = true;
+  // A page button is drawn by the core; the element is named by its text, or by its picture
+  // (the page side knows the pictures' descriptions).
+  const char* name = text;
+  uint16_t bitmap = 0;
   if (kind == ControlKind::PageButton && reader_) {
     const int index = commandId - kPageButtonIdBase;
-    bordered = !(index >= 0 && index < kMaxButtons && reader_->controls.buttons[index].bitmap != 0);
+    if (index >= 0 && index < kMaxButtons) {
+      const ButtonRecord& record = reader_->controls.buttons[index];
+      bitmap = record.bitmap;
+      name = record.text;
+    }
   }
   qm_js_create_control(handle, static_cast<int>(kind), commandId,
-                       Utf8(text, static_cast<int>(std::strlen(text))).c_str(), rect.left,
-                       rect.top, rect.right, rect.bottom, maxChars, bordered ? 1 : 0);
+                       Utf8(name, static_cast<int>(strnlen(name, kButtonTextSize))).c_str(),
+                       rect.left, rect.top, rect.right, rect.bottom, maxChars, bitmap);
   controls_.emplace(handle, Control{kind, commandId});
   return handle;
 }
@@ -340,9 +346,22 @@ uint32_t WebPlatform::LastErrorCode() { return 0; }
 
 void WebPlatform::CreateToolbarButton(int position, int commandId, const char* text,
                                       uint16_t bitmapId, const Rect& rect) {
-  qm_js_create_toolbar_button(position, commandId,
-                              Utf8(text, static_cast<int>(std::strlen(text))).c_str(), bitmapId,
-                              rect.left, rect.top, rect.right, rect.bottom);
+  // The core's short texts name the buttons; a screen reader says these instead.
+  struct Name {
+    int commandId;
+    const char* name;
+  };
+  static constexpr Name kNames[] = {
+      {command::kHelp, "Help"},   {command::kRestart, "Restart points"},
+      {command::kInformation, "Information"}, {command::kReturn, "Return"},
+      {command::kPrev, "Previous"}, {command::kNext, "Next"},
+  };
+  const char* name = text;
+  for (const Name& entry : kNames) {
+    if (entry.commandId == commandId) name = entry.name;
+  }
+  qm_js_create_toolbar_button(position, commandId, name, bitmapId, rect.left, rect.top,
+                              rect.right, rect.bottom);
 }
 
 void WebPlatform::MoveToolbarButton(int position, const Rect& rect) {

@@ -128,8 +128,13 @@ export class Browser {
     try {
       await Promise.race([this.send('Browser.close'), new Promise((r) => setTimeout(r, 3000))]);
     } catch { /* already gone */ }
+    const exited = new Promise((resolve) => {
+      if (this.child.exitCode !== null) resolve();
+      else this.child.once('exit', resolve);
+    });
     this.child.kill('SIGKILL');
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    await exited;
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
   }
 }
 

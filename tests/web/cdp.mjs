@@ -35,7 +35,11 @@ export async function serve(dir) {
     });
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, sent, close: () => server.close() };
+  const close = () => {
+    server.closeAllConnections();
+    server.close();
+  };
+  return { url: `http://127.0.0.1:${server.address().port}/`, sent, close };
 }
 
 // The browser: Debian's chromium on PATH unless CHROMIUM names another.
@@ -132,6 +136,7 @@ export class Browser {
       if (this.child.exitCode !== null) resolve();
       else this.child.once('exit', resolve);
     });
+    this.socket.close();
     this.child.kill('SIGKILL');
     await exited;
     fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });

@@ -3,8 +3,9 @@
 // MODULE is the module's .js (its .wasm beside it), HOST_BUILD the host build whose asset
 // pipeline made the 24-bit BMPs and WAVE files, BOOK_DIR the book whose picture table describes
 // the pictures (for the names of picture buttons), OUT the site directory. The pictures become
-// PNGs and the sounds Ogg Vorbis, made again only when their source is newer; assets.json lists
-// each bitmap's size (the reader lays a page out before a picture has arrived) and each sound.
+// PNGs, the sounds Ogg Vorbis and the page fonts WOFF2 with the code page's characters only,
+// each made again only when its source is newer. assets.json lists each bitmap's size (the
+// reader lays a page out before a picture has arrived), each sound and the two page fonts.
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -24,6 +25,9 @@ const CONVERT = fs.existsSync('/usr/bin/convert') ? '/usr/bin/convert' : 'conver
 const JOBS = Math.min(6, os.cpus().length);
 const PAGE_FILES = ['index.html', 'reader.css', 'web_front.js'];
 const FONT_LICENCE = path.join(root, 'data', 'fonts', 'LICENSE-OpenSans.txt');
+const CODE_PAGE_TABLE = path.join(root, 'platform', 'cp1252_table.h');
+// The page fonts in the reader's order: normal (light, 300), then bold (700).
+const FONTS = [['QM_FONT_LIGHT', 'OpenSans-Light.woff2'], ['QM_FONT_BOLD', 'OpenSans-Bold.woff2']];
 
 function newer(source, target) {
   return !fs.existsSync(target) || fs.statSync(source).mtimeMs > fs.statSync(target).mtimeMs;
@@ -65,6 +69,16 @@ function pictureDescriptions() {
   return descriptions;
 }
 
+// The characters a page can show: the printable bytes of Windows-1252, whose block 0x80-0x9F
+// the reader's code-page table maps.
+function codePageCharacters() {
+  const table = fs.readFileSync(CODE_PAGE_TABLE, 'utf8');
+  const block = table.slice(table.indexOf('kCp1252High['));
+  const high = [...block.matchAll(/0x([0-9A-Fa-f]{4})/g)].map((m) => `U+${m[1].toUpperCase()}`);
+  if (high.length === 0) throw new Error(`${CODE_PAGE_TABLE}: no code points found`);
+  return ['U+0020-007E', 'U+00A0-00FF', ...high].join(',');
+}
+
 async function pool(tasks) {
   const queue = tasks.slice();
   const worker = async () => {
@@ -81,13 +95,20 @@ async function main() {
   copy(moduleJs, path.join(out, 'quenmoor.js'));
   copy(wasm, path.join(out, path.basename(wasm)));
   for (const file of PAGE_FILES) copy(path.join(here, file), path.join(out, file));
-  copy(hostFont('QM_FONT_LIGHT'), path.join(out, 'OpenSans-Light.ttf'));
-  copy(hostFont('QM_FONT_BOLD'), path.join(out, 'OpenSans-Bold.ttf'));
   copy(FONT_LICENCE, path.join(out, 'LICENSE-OpenSans.txt'));
 
-  const manifest = { bitmaps: {}, sounds: {} };
+  const manifest = { bitmaps: {}, sounds: {}, fonts: FONTS.map(([, name]) => name) };
   const descriptions = pictureDescriptions();
   const tasks = [];
+  // The page fonts cut down to the code page's characters, as WOFF2: a tenth of the size.
+  for (const [variable, name] of FONTS) {
+    const source = hostFont(variable);
+    const target = path.join(out, name);
+    if (newer(source, target)) {
+      tasks.push(() => run('pyftsubset', [source, `--unicodes=${codePageCharacters()}`, '--flavor=woff2',
+                                          "--layout-features=", `--output-file=${target}`]));
+    }
+  }
   const bitmapDir = path.join(assets, 'bitmaps');
   for (const name of fs.readdirSync(bitmapDir).filter((n) => n.endsWith('.bmp')).sort()) {
     const id = path.basename(name, '.bmp');

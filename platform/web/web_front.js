@@ -799,16 +799,13 @@
 
   // ----- start -----------------------------------------------------------------------------------
   async function loadAssets() {
-    const [list] = await Promise.all([
-      fetch('assets.json').then((r) => r.json()),
-      ...FONT_WEIGHTS.map((weight, i) => {
-        const face = new FontFace(FONT_FAMILY, `url(${['OpenSans-Light.ttf', 'OpenSans-Bold.ttf'][i]})`,
-                                  { weight: String(weight) });
-        document.fonts.add(face);
-        return face.load();
-      }),
-    ]);
-    manifest = list;
+    manifest = await fetch('assets.json').then((r) => r.json());
+    await Promise.all(FONT_WEIGHTS.map((weight, i) => {
+      const face = new FontFace(FONT_FAMILY, `url(${manifest.fonts[i]}) format('woff2')`,
+                                { weight: String(weight) });
+      document.fonts.add(face);
+      return face.load();
+    }));
   }
 
   let runtimeReady;

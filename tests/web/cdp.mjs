@@ -11,7 +11,7 @@ import path from 'node:path';
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
   '.css': 'text/css', '.json': 'application/json', '.wasm': 'application/wasm',
-  '.png': 'image/png', '.ogg': 'audio/ogg', '.ttf': 'font/ttf', '.txt': 'text/plain',
+  '.png': 'image/png', '.ogg': 'audio/ogg', '.woff2': 'font/woff2', '.txt': 'text/plain',
 };
 
 // Serves dir on 127.0.0.1 (a free port); counts the bytes of every response it sends.

@@ -239,7 +239,14 @@
     return windowFont;
   }
 
+  // The text drawn on the page, in drawing order, for screen readers (the canvas is a picture
+  // to them): one line per row of text.
+  let pageLines = [];
+  let lastTextTop = null;
+
   function beginPage() {
+    pageLines = [];
+    lastTextTop = null;
     target = $('page').getContext('2d');
     target.setTransform(dpr(), 0, 0, dpr(), 0, 0);
     target.fillStyle = PAGE_COLOUR;
@@ -248,6 +255,7 @@
 
   function endPage() {
     target = null;
+    $('page-text').textContent = pageLines.join('\n');
     status.paints++;
     const now = performance.now();
     if (status.firstPaintMs < 0) status.firstPaintMs = now;
@@ -276,6 +284,11 @@
   function text(font, str, l, t, r, b, flags) {
     const f = fonts[font];
     if (!target || !f) return;
+    if (target.canvas === $('page')) {
+      if (t === lastTextTop && pageLines.length) pageLines[pageLines.length - 1] += str;
+      else pageLines.push(str);
+      lastTextTop = t;
+    }
     const ctx = target;
     ctx.save();
     ctx.beginPath();

@@ -72,6 +72,8 @@ async function firstPaint(browser) {
 async function pageTurn(browser, source, target) {
   const server = await serve(site);
   const tab = await opened(browser, server.url);
+  // Past the opening pages (the details page has the one command button), the timer is done.
+  await tab.waitFor(`document.querySelector('.control-command:not([hidden])')`, 10000, 'the opening pages');
   const show = async (paragraph) => {
     await tab.eval(`quenmoor.goTo(${paragraph})`);
     await tab.waitFor(`quenmoor.paragraph() === ${paragraph} && quenmoor.idle()`, 5000, `page ${paragraph}`);
@@ -90,7 +92,9 @@ async function pageTurn(browser, source, target) {
   for (let i = 0; i < SAMPLES + WARM_UP; i++) {
     await show(source);
     const before = await tab.eval('quenmoor.status.pageTurnsMs.length');
-    await tab.click(`[data-command-id="${button}"]`);
+    // A click event on the button itself, below the fold or not, as the Qt timing clicks the
+    // widget; the time runs from its handler to the new page drawn.
+    await tab.eval(`document.querySelector('[data-command-id="${button}"]').click()`);
     await tab.waitFor(`quenmoor.status.pageTurnsMs.length > ${before} && quenmoor.paragraph() === ${target}`, 5000, 'the turn');
     if (i >= WARM_UP) samples.push(await tab.eval('quenmoor.status.pageTurnsMs.at(-1)'));
   }

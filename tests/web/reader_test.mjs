@@ -36,6 +36,7 @@ const RECORD_HEADER = 32;  // paragraph, sound option, magic: the bytes before t
 const TITLE_PAGE = 2;      // built-in page ids, as the reader numbers them
 const OPENING_MS = 2000;
 const PAGE_BUTTON_BASE = 5000;
+const SOUND_ON = 2;  // the record's sound option byte
 
 let browser;
 let e2e;
@@ -211,6 +212,13 @@ test('the opening pages follow each other on the timer, then Next starts the sto
   await turn(tab, () => tab.click(toolbarButton('Next')));
   await atParagraph(tab, 2);
   await compareWithBaseline(tab, 'story-picture');
+  // The page plays its sound: fetched when first played.
+  await tab.waitFor(`performance.getEntriesByType('resource').some((e) => e.name.includes('/sounds/'))`, 5000, 'the page\'s sound');
+  // The canvas is a picture to a screen reader; the page's text is also in the document.
+  const text = await tab.eval(`document.querySelector('#page-text').textContent`);
+  assert.match(text, /^The Quay\nGulls wheel over the harbour and the tide is out\.\n/);
+  assert.deepEqual(await tab.eval(`[...document.querySelectorAll('.control-page:not([hidden])')].map((b) => b.getAttribute('aria-label'))`),
+                   ['Climb the hill', 'Walk the causeway', 'the causeway at low water (a picture button)']);
 });
 
 test('a page button chosen by a click and one chosen by the keyboard', async () => {
@@ -256,6 +264,20 @@ test('the information page from the menu, and Return back to the story', async (
   await atParagraph(tab, 11);
 });
 
+test('the Sound check box decides the sound option the record keeps', async () => {
+  await turn(tab, () => menu(tab, 'Sounds'));
+  assert.equal(await tab.eval(`document.querySelector('.control-check input').checked`), true, 'sounds start on');
+  await tab.click('.control-check input');
+  await turn(tab, () => tab.click('.control-command:not([hidden])'));  // Ok
+  await atParagraph(tab, 11);
+  assert.equal((await exportRecord(tab))[SOUND_ON], 0, 'sound off in the record');
+  await turn(tab, () => menu(tab, 'Sounds'));
+  assert.equal(await tab.eval(`document.querySelector('.control-check input').checked`), false, 'the box shows the option');
+  await tab.click('.control-check input');
+  await turn(tab, () => tab.click('.control-command:not([hidden])'));
+  assert.equal((await exportRecord(tab))[SOUND_ON], 1, 'sound on again');
+});
+
 test('a question is answered in a modal dialog while the reader waits for it', async () => {
   await menu(tab, 'Start at the Beginning');
   assert.match(await dialogText(tab), /start again/);
@@ -279,6 +301,8 @@ test('a second tab says the book is open and can take it over', async () => {
   assert.match(await tab.eval(`document.querySelector('#ended-text').textContent`), /another tab/);
   await atParagraph(second, 11);
   await second.close();
+  // The lock goes with the closed tab, a moment later.
+  await tab.waitFor('navigator.locks.query().then((s) => s.held.length === 0)', 5000, 'the lock to be free');
 });
 
 test('Exit from the menu ends the reader with the place kept', async () => {

@@ -43,8 +43,8 @@ int qm_js_bitmap_size(int resourceId, int32_t* width, int32_t* height);
 
 // Page controls; kind is the ControlKind's value, bitmap the picture of a picture button
 // (0 for the others, which have a border).
-void qm_js_create_control(int control, int kind, int commandId, const char* text, int left,
-                          int top, int right, int bottom, int maxChars, int bitmap);
+void qm_js_create_control(int control, int kind, int commandId, const char* text, int left, int top,
+                          int right, int bottom, int maxChars, int bitmap);
 void qm_js_destroy_control(int control);
 void qm_js_move_control(int control, int left, int top, int right, int bottom);
 void qm_js_show_control(int control, int visible);

@@ -97,7 +97,9 @@ EMSCRIPTEN_KEEPALIVE int qm_check_record(const uint8_t* data, int size) {
 }
 
 // For tests and the page's own state line: the story paragraph and the built-in page shown.
-EMSCRIPTEN_KEEPALIVE int qm_current_paragraph() { return reader ? reader->nav.CurrentParagraph : 0; }
+EMSCRIPTEN_KEEPALIVE int qm_current_paragraph() {
+  return reader ? reader->nav.CurrentParagraph : 0;
+}
 EMSCRIPTEN_KEEPALIVE int qm_special_page() { return reader ? reader->nav.SpecialPage : 0; }
 // For measurements: shows a story paragraph as a page turn would.
 EMSCRIPTEN_KEEPALIVE void qm_debug_go_to(int paragraph) {

@@ -352,16 +352,19 @@ void WebPlatform::CreateToolbarButton(int position, int commandId, const char* t
     const char* name;
   };
   static constexpr Name kNames[] = {
-      {command::kHelp, "Help"},   {command::kRestart, "Restart points"},
-      {command::kInformation, "Information"}, {command::kReturn, "Return"},
-      {command::kPrev, "Previous"}, {command::kNext, "Next"},
+      {command::kHelp, "Help"},
+      {command::kRestart, "Restart points"},
+      {command::kInformation, "Information"},
+      {command::kReturn, "Return"},
+      {command::kPrev, "Previous"},
+      {command::kNext, "Next"},
   };
   const char* name = text;
   for (const Name& entry : kNames) {
     if (entry.commandId == commandId) name = entry.name;
   }
-  qm_js_create_toolbar_button(position, commandId, name, bitmapId, rect.left, rect.top,
-                              rect.right, rect.bottom);
+  qm_js_create_toolbar_button(position, commandId, name, bitmapId, rect.left, rect.top, rect.right,
+                              rect.bottom);
 }
 
 void WebPlatform::MoveToolbarButton(int position, const Rect& rect) {

@@ -47,7 +47,7 @@
   let timer = 0;
   let scrollBar = { max: 0, page: 0, pos: 0 };
   let target = null;        // the 2D context being drawn on
-  let storageKey = 'VRL0quenmoor.dat';
+  let storageKey = null;    // the progress file's name, from the module
   let inputAt = -1;         // performance.now() of the input that turns the page
   const status = { firstPaintMs: -1, pageTurnsMs: [], paints: 0, messages: [], loading: 0 };
 
@@ -562,8 +562,9 @@
     // that): the reader scrolls the page so that the control comes into view.
     $('client').addEventListener('scroll', () => { $('client').scrollTop = 0; $('client').scrollLeft = 0; });
     $('client').addEventListener('focusin', (e) => {
+      // Only the keyboard's focus: a click's own focus must not move the button it presses.
       const control = e.target.closest('.control');
-      if (!control) return;
+      if (!control || !e.target.matches(':focus-visible')) return;
       const top = $('page').getBoundingClientRect().top;
       // The page ends where the toolbar begins.
       const bottom = top + (toolbar[0] ? toolbar[0].top : clientHeight());
@@ -664,7 +665,9 @@
   }
 
   function storeRecord(bytes) {
-    if (replacing) return true;
+    // A tab whose reader has ended (another took over) or that is being replaced by an
+    // imported record writes nothing.
+    if (replacing || closed) return true;
     const old = storedRecord();
     if (old && old.length === bytes.length && old.every((v, i) => v === bytes[i])) return true;
     try {
@@ -694,17 +697,20 @@
   }
 
   async function importRecord(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const pointer = M._malloc(Math.max(1, bytes.length));
-    M.HEAPU8.set(bytes, pointer);
-    const verdict = M._qm_check_record(pointer, bytes.length);
-    M._free(pointer);
-    if (verdict !== 0 || suspended) {
-      if (!suspended) {
-        await message(verdict === 1
-          ? `${file.name} is not a progress file of this book (it has ${bytes.length} bytes).`
-          : `${file.name} is not a progress file of this book.`, 'Import', false);
-      }
+    if (suspended) return;
+    // The size is checked before the file is read: anything else is refused unread.
+    let verdict = M._qm_check_record(0, file.size);
+    const bytes = verdict === 0 ? new Uint8Array(await file.arrayBuffer()) : null;
+    if (bytes) {
+      const pointer = M._malloc(bytes.length);
+      M.HEAPU8.set(bytes, pointer);
+      verdict = M._qm_check_record(pointer, bytes.length);
+      M._free(pointer);
+    }
+    if (verdict !== 0) {
+      await message(verdict === 1
+        ? `${file.name} is not a progress file of this book (it has ${file.size} bytes).`
+        : `${file.name} is not a progress file of this book.`, 'Import', false);
       return;
     }
     if (!(await message('Go on from the place saved in ' + file.name +

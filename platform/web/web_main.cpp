@@ -86,9 +86,11 @@ EMSCRIPTEN_KEEPALIVE void qm_save() {
 EMSCRIPTEN_KEEPALIVE const char* qm_progress_file_name() { return qm::kProgressFileName; }
 
 // Whether size bytes at data are a progress record a reader can resume from: 0 when they are,
-// 1 for a wrong size, 2 for a record of another program (no magic number).
+// 1 for a wrong size, 2 for a record of another program (no magic number). With data null only
+// the size is checked, before a file is read.
 EMSCRIPTEN_KEEPALIVE int qm_check_record(const uint8_t* data, int size) {
   if (size != qm::kProgressRecordSize) return 1;
+  if (!data) return 0;
   const uint8_t* magic = data + qm::progress::kMagic;
   const uint32_t value = static_cast<uint32_t>(magic[0]) | (static_cast<uint32_t>(magic[1]) << 8) |
                          (static_cast<uint32_t>(magic[2]) << 16) |

@@ -133,8 +133,9 @@ export class Browser {
       await Promise.race([this.send('Browser.close'), new Promise((r) => setTimeout(r, 3000))]);
     } catch { /* already gone */ }
     const exited = new Promise((resolve) => {
-      if (this.child.exitCode !== null) resolve();
+      if (this.child.exitCode !== null || this.child.signalCode !== null) resolve();
       else this.child.once('exit', resolve);
+      setTimeout(resolve, 5000).unref();
     });
     this.socket.close();
     this.child.kill('SIGKILL');

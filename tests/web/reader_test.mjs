@@ -347,11 +347,15 @@ test('the exported record equals the one the headless core writes for the same m
 test('a record made by the Qt reader imports and resumes, and a foreign file is refused', async () => {
   const reading = await browser.newTab(book.url);
   await reading.waitFor('quenmoor.started()', 10000, 'the reader');
-  const foreign = path.join(work, 'foreign.dat');
-  fs.writeFileSync(foreign, Buffer.alloc(100, 7));
-  await importRecord(reading, foreign);
-  assert.match(await dialogText(reading), /not a progress file/);
-  await answerDialog(reading, 'OK');
+  // A file of another size, and one of the right size without the record's magic number.
+  for (const [bytes, refusal] of [[Buffer.alloc(100, 7), /not a progress file of this book \(it has 100 bytes\)/],
+                                  [Buffer.alloc(RECORD_SIZE), /not a progress file of this book\.$/]]) {
+    const foreign = path.join(work, 'foreign.dat');
+    fs.writeFileSync(foreign, bytes);
+    await importRecord(reading, foreign);
+    assert.match(await dialogText(reading), refusal);
+    await answerDialog(reading, 'OK');
+  }
 
   const qtRecord = fs.readFileSync(path.join(fixtures, 'saved-by-qt.dat'));
   await importRecord(reading, path.join(fixtures, 'saved-by-qt.dat'));

@@ -12,5 +12,6 @@ if ! node --experimental-websocket -e 'process.exit(typeof WebSocket === "functi
   exit 1
 fi
 cd "$root"
-exec node --experimental-websocket --no-warnings --test --test-concurrency=1 --test-reporter=spec \
+# A hung browser must not hold ./test: the whole run has ten minutes.
+exec timeout 600 node --experimental-websocket --no-warnings --test --test-concurrency=1 --test-reporter=spec \
   tests/web/reader_test.mjs

@@ -257,6 +257,24 @@ test('the long page scrolls by keys, wheel and scroll bar, and back to the top',
   await tab.waitFor('quenmoor.scrollPosition() === 0', 3000, 'Home');
 });
 
+test('the page is laid out again for a narrower viewport, as on a phone', async () => {
+  const lines = () => tab.eval(`document.querySelector('#page-text').textContent.split('\\n').length`);
+  const wide = await lines();
+  await tab.send('Emulation.setDeviceMetricsOverride', { width: 360, height: 640, deviceScaleFactor: 2, mobile: true });
+  try {
+    await tab.waitFor(`document.querySelector('#page').getBoundingClientRect().width === 360 - 16`, 5000, 'the narrow page');
+    await idle(tab);
+    assert.ok(await lines() > wide, 'the text wraps into more lines');
+    const right = await tab.eval(`Math.max(...[...document.querySelectorAll('.tool')].map((b) => b.getBoundingClientRect().right))`);
+    assert.ok(right <= 360 - 16, `the toolbar fits the page (right edge ${right})`);
+    assert.equal(await tab.eval(`document.querySelector('#page').width`), 2 * (360 - 16), 'the canvas has the device pixels');
+  } finally {
+    await tab.send('Emulation.clearDeviceMetricsOverride');
+  }
+  await tab.waitFor(`document.querySelector('#page').getBoundingClientRect().width > 360`, 5000, 'the wide page again');
+  await idle(tab);
+});
+
 test('the information page from the menu, and Return back to the story', async () => {
   await turn(tab, () => menu(tab, 'Information'));
   await tab.screenshot('/tmp/info.png');

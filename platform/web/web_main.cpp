@@ -40,19 +40,19 @@ EMSCRIPTEN_KEEPALIVE void qm_paint() {
 EMSCRIPTEN_KEEPALIVE void qm_command(int id) {
   if (!reader) return;
   reader->OnCommand(id, 0);
-  platform.Save();
+  platform.SaveAfterMove();
 }
 
 EMSCRIPTEN_KEEPALIVE void qm_control_clicked(int control) {
   if (!reader) return;
   platform.ControlClicked(control);
-  platform.Save();
+  platform.SaveAfterMove();
 }
 
 EMSCRIPTEN_KEEPALIVE int qm_edit_key(int control, int virtualKey) {
   if (!reader) return 0;
   const bool taken = platform.EditKey(control, virtualKey);
-  platform.Save();
+  platform.SaveAfterMove();
   return taken ? 1 : 0;
 }
 
@@ -65,7 +65,7 @@ EMSCRIPTEN_KEEPALIVE void qm_scroll(int request, int trackPosition) {
 EMSCRIPTEN_KEEPALIVE void qm_timer() {
   if (!reader) return;
   reader->OnTimer(qm::kOpeningTimerId);
-  platform.Save();
+  platform.SaveAfterMove();
 }
 
 EMSCRIPTEN_KEEPALIVE void qm_draw_button(int control, int width, int height) {

@@ -75,8 +75,15 @@ void WebPlatform::DrawButton(ControlHandle control, int width, int height) {
 
 void WebPlatform::Save() {
   if (!reader_ || closed_) return;
+  reader_->SaveProgress();
   // Saving closes the file, as it does at the end of a desktop run; the next save needs it open.
-  if (reader_->SaveProgress()) reader_->OpenProgressFile();
+  if (reader_->bookState.progressFile == kNoFile) reader_->OpenProgressFile();
+}
+
+void WebPlatform::SaveAfterMove() {
+  // Storage that refused the record has been reported once; the page being hidden and Export
+  // try again, not every move.
+  if (reader_ && !reader_->shell.saveFailed) Save();
 }
 
 // ----- Message boxes -------------------------------------------------------------------------

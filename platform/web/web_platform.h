@@ -31,6 +31,8 @@ class WebPlatform final : public Platform {
   void DrawButton(ControlHandle control, int width, int height);
   // Saves the progress record and opens the file again for the next save.
   void Save();
+  // The same after an event that may have moved the story, unless saving has failed before.
+  void SaveAfterMove();
   // Ends the reader after the close it posted: the progress is saved, no event acts any more.
   void Close();
   // The record as it is stored now (7,968 bytes, or empty before the first save).

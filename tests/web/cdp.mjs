@@ -140,7 +140,12 @@ export class Browser {
     this.socket.close();
     this.child.kill('SIGKILL');
     await exited;
-    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+    try {
+      fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+    } catch (error) {
+      // A browser process still writing its profile must not fail the tests that ran.
+      console.warn(`left ${this.profile}: ${error.message}`);
+    }
   }
 }
 

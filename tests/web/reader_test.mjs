@@ -296,6 +296,30 @@ test('the Sound check box decides the sound option the record keeps', async () =
   assert.equal((await exportRecord(tab))[SOUND_ON], 1, 'sound on again');
 });
 
+test('storage that refuses the record is reported once, and Export saves it again', async () => {
+  await tab.eval(`window.realSetItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); }`);
+  try {
+    // Each Ok changes the record's sound option, so each would store.
+    await menu(tab, 'Sounds');
+    await tab.click('.control-check input');
+    await tab.click('.control-command:not([hidden])');
+    assert.match(await dialogText(tab), /could not be saved/);
+    await answerDialog(tab, 'OK');
+    await atParagraph(tab, 11);
+    await turn(tab, () => menu(tab, 'Sounds'));
+    await tab.click('.control-check input');
+    await turn(tab, () => tab.click('.control-command:not([hidden])'));
+    await new Promise((r) => setTimeout(r, 200));
+    assert.equal(await tab.eval(`document.querySelector('#message').open`), false, 'no second box');
+  } finally {
+    await tab.eval('Storage.prototype.setItem = window.realSetItem');
+  }
+  const record = await exportRecord(tab);
+  assert.equal(record[SOUND_ON], 1, 'the record as it is now');
+  assert.equal(await tab.eval(`localStorage.getItem('VRL0quenmoor.dat') !== null`), true);
+});
+
 test('a question is answered in a modal dialog while the reader waits for it', async () => {
   await menu(tab, 'Start at the Beginning');
   assert.match(await dialogText(tab), /start again/);

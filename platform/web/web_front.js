@@ -413,7 +413,8 @@
     c.element = element;
     place(c, l, t, r, b);
     controls.set(handle, c);
-    $('client').appendChild(element);
+    // Before the toolbar, so that Tab reaches the page's controls first.
+    $('client').insertBefore(element, toolbar[0] ? toolbar[0].button : null);
   }
 
   function destroyControl(handle) {

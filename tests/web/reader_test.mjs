@@ -277,7 +277,6 @@ test('the page is laid out again for a narrower viewport, as on a phone', async 
 
 test('the information page from the menu, and Return back to the story', async () => {
   await turn(tab, () => menu(tab, 'Information'));
-  await tab.screenshot('/tmp/info.png');
   await tab.click(toolbarButton('Return'));
   await atParagraph(tab, 11);
 });

@@ -1,0 +1,112 @@
+// platform/web: the module's entry points. The page (web_front.js) calls them for its events;
+// each hands the event to the Reader as a desktop front end's message handler does. The events
+// that can move the story save the progress record when they are done.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "book/book.h"
+#include "platform/web/web_platform.h"
+#include "shell/reader.h"
+
+namespace {
+
+qm::web::WebPlatform platform;
+std::unique_ptr<qm::Reader> reader;
+
+}  // namespace
+
+extern "C" {
+
+// Starts the reader in a page whose client area the page side reports. 1 when it runs.
+EMSCRIPTEN_KEEPALIVE int qm_start() {
+  if (reader) return 1;
+  reader = std::make_unique<qm::Reader>(qm::QuenmoorBook(), platform);
+  platform.Attach(reader.get());
+  return reader->StartUp() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void qm_resize(int width, int height) {
+  if (!reader) return;
+  reader->OnSize(width, height);
+  platform.RepaintNow();
+}
+
+EMSCRIPTEN_KEEPALIVE void qm_paint() {
+  if (reader) platform.RepaintNow();
+}
+
+EMSCRIPTEN_KEEPALIVE void qm_command(int id) {
+  if (!reader) return;
+  reader->OnCommand(id, 0);
+  platform.SaveAfterMove();
+}
+
+EMSCRIPTEN_KEEPALIVE void qm_control_clicked(int control) {
+  if (!reader) return;
+  platform.ControlClicked(control);
+  platform.SaveAfterMove();
+}
+
+EMSCRIPTEN_KEEPALIVE int qm_edit_key(int control, int virtualKey) {
+  if (!reader) return 0;
+  const bool taken = platform.EditKey(control, virtualKey);
+  platform.SaveAfterMove();
+  return taken ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int qm_key(int virtualKey) { return reader && reader->OnKeyDown(virtualKey); }
+
+EMSCRIPTEN_KEEPALIVE void qm_scroll(int request, int trackPosition) {
+  if (reader) reader->OnVScroll(request, trackPosition);
+}
+
+EMSCRIPTEN_KEEPALIVE void qm_timer() {
+  if (!reader) return;
+  reader->OnTimer(qm::kOpeningTimerId);
+  platform.SaveAfterMove();
+}
+
+EMSCRIPTEN_KEEPALIVE void qm_draw_button(int control, int width, int height) {
+  if (reader) platform.DrawButton(control, width, height);
+}
+
+// After the close the reader posted (Menu > Exit): the reader ends, the page says so.
+EMSCRIPTEN_KEEPALIVE void qm_close() {
+  if (reader) platform.Close();
+}
+
+// The page is being hidden or closed, or the record is about to be exported.
+EMSCRIPTEN_KEEPALIVE void qm_save() {
+  if (reader) platform.Save();
+}
+
+// The name an exported record is saved under, the desktop readers' file name.
+EMSCRIPTEN_KEEPALIVE const char* qm_progress_file_name() { return qm::kProgressFileName; }
+
+// Whether size bytes at data are a progress record a reader can resume from: 0 when they are,
+// 1 for a wrong size, 2 for a record of another program (no magic number). With data null only
+// the size is checked, before a file is read.
+EMSCRIPTEN_KEEPALIVE int qm_check_record(const uint8_t* data, int size) {
+  if (size != qm::kProgressRecordSize) return 1;
+  if (!data) return 0;
+  const uint8_t* magic = data + qm::progress::kMagic;
+  const uint32_t value = static_cast<uint32_t>(magic[0]) | (static_cast<uint32_t>(magic[1]) << 8) |
+                         (static_cast<uint32_t>(magic[2]) << 16) |
+                         (static_cast<uint32_t>(magic[3]) << 24);
+  return value == static_cast<uint32_t>(qm::kProgressMagic) ? 0 : 2;
+}
+
+// For tests and the page's own state line: the story paragraph and the built-in page shown.
+EMSCRIPTEN_KEEPALIVE int qm_current_paragraph() {
+  return reader ? reader->nav.CurrentParagraph : 0;
+}
+EMSCRIPTEN_KEEPALIVE int qm_special_page() { return reader ? reader->nav.SpecialPage : 0; }
+// For measurements: shows a story paragraph as a page turn would.
+EMSCRIPTEN_KEEPALIVE void qm_debug_go_to(int paragraph) {
+  if (reader) reader->GoToParagraph(static_cast<int16_t>(paragraph), 1);
+}
+EMSCRIPTEN_KEEPALIVE int qm_scroll_position() { return reader ? reader->scroll.bar.pos : 0; }
+
+}  // extern "C"

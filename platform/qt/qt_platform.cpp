@@ -628,25 +628,18 @@ uint32_t QtPlatform::TickCount() {
 
 // ----- Progress file -------------------------------------------------------------------------
 
-bool QtPlatform::FileExists(const char* name) { return posix::FileExists(name); }
+FileHandle QtPlatform::LockProgress(const char* lockName) { return progressFiles_.Lock(lockName); }
 
-FileHandle QtPlatform::OpenExclusive(const char* name, bool create) {
-  return posix::OpenExclusive(name, create);
+void QtPlatform::UnlockProgress(FileHandle lock) { progressFiles_.Unlock(lock); }
+
+int QtPlatform::ReadProgress(const char* name, void* buffer, int size) {
+  return progressFiles_.Read(name, buffer, size);
 }
 
-int QtPlatform::ReadFile(FileHandle file, void* buffer, int size) {
-  return posix::ReadFile(file, buffer, size);
+bool QtPlatform::ReplaceProgress(const char* name, const char* tempName, const void* data,
+                                 int size) {
+  return progressFiles_.Replace(name, tempName, data, size);
 }
-
-bool QtPlatform::SeekToStart(FileHandle file) { return posix::SeekToStart(file); }
-
-int QtPlatform::WriteFile(FileHandle file, const void* data, int size) {
-  return posix::WriteFile(file, data, size);
-}
-
-bool QtPlatform::FlushFile(FileHandle file) { return posix::FlushFile(file); }
-
-bool QtPlatform::CloseFile(FileHandle file) { return posix::CloseFile(file); }
 
 bool QtPlatform::BringRunningReaderForward(const char* className) {
   return AskRunningReaderForward(className);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/progress_file.h"
 #include "platform/qt/reader_window.h"
 #include "platform/qt/resources.h"
 #include "shell/reader.h"
@@ -113,13 +114,10 @@ class QtPlatform final : public Platform, private WindowEvents {
   int ScreenHeight() override;
   void OsVersion(int* major, int* minor) override;
   uint32_t TickCount() override;
-  bool FileExists(const char* name) override;
-  FileHandle OpenExclusive(const char* name, bool create) override;
-  int ReadFile(FileHandle file, void* buffer, int size) override;
-  bool SeekToStart(FileHandle file) override;
-  int WriteFile(FileHandle file, const void* data, int size) override;
-  bool FlushFile(FileHandle file) override;
-  bool CloseFile(FileHandle file) override;
+  FileHandle LockProgress(const char* lockName) override;
+  void UnlockProgress(FileHandle lock) override;
+  int ReadProgress(const char* name, void* buffer, int size) override;
+  bool ReplaceProgress(const char* name, const char* tempName, const void* data, int size) override;
   bool BringRunningReaderForward(const char* className) override;
 
  private:
@@ -217,6 +215,7 @@ class QtPlatform final : public Platform, private WindowEvents {
   bool inputPending_ = false;
   bool shownSinceInput_ = false;
   QElapsedTimer inputClock_;
+  posix::ProgressFiles progressFiles_;  // in the current directory
 };
 
 }  // namespace qm::qt

@@ -284,48 +284,53 @@ TEST(ProgressFile, ShortWriteAtExitIsReportedWithExitCodeOne) {
   EXPECT_TRUE(session.reader().shell.saveFailed);
 }
 
-// The order of the file calls at the end, and a flush that fails.
+// The order of the file calls at the end, and a replacement that fails.
 class FileCallPlatform : public HeadlessPlatform {
  public:
   std::vector<std::string> calls;
-  bool failFlush = false;
-  bool SeekToStart(FileHandle file) override {
-    calls.push_back("seek");
-    return HeadlessPlatform::SeekToStart(file);
+  bool failReplace = false;
+  FileHandle LockProgress(const char* lockName) override {
+    calls.push_back(std::string("lock ") + lockName);
+    return HeadlessPlatform::LockProgress(lockName);
   }
-  int WriteFile(FileHandle file, const void* data, int size) override {
-    calls.push_back("write " + std::to_string(size));
-    return HeadlessPlatform::WriteFile(file, data, size);
+  void UnlockProgress(FileHandle lock) override {
+    calls.push_back("unlock");
+    HeadlessPlatform::UnlockProgress(lock);
   }
-  bool FlushFile(FileHandle file) override {
-    calls.push_back("flush");
-    return !failFlush && HeadlessPlatform::FlushFile(file);
+  int ReadProgress(const char* name, void* buffer, int size) override {
+    calls.push_back(std::string("read ") + name + " " + std::to_string(size));
+    return HeadlessPlatform::ReadProgress(name, buffer, size);
   }
-  bool CloseFile(FileHandle file) override {
-    calls.push_back("close");
-    return HeadlessPlatform::CloseFile(file);
+  bool ReplaceProgress(const char* name, const char* tempName, const void* data,
+                       int size) override {
+    calls.push_back(std::string("replace ") + name + " " + tempName + " " + std::to_string(size));
+    return !failReplace && HeadlessPlatform::ReplaceProgress(name, tempName, data, size);
   }
 };
 
 class SaveOrderTest : public ::testing::TestWithParam<bool> {};
 
-TEST_P(SaveOrderTest, RecordIsWrittenWholeThenFlushedThenClosed) {
-  const bool failFlush = GetParam();
+TEST_P(SaveOrderTest, LockFirstThenReadAndTheLockLetGoOnlyAfterTheLastWrite) {
+  const bool failReplace = GetParam();
   Session directory(FixtureBook("story"));  // only for its temporary directory
+  directory.WriteProgressFile(ValidRecord(20, 1));
   FileCallPlatform platform;
   platform.directory = directory.directory();
-  platform.failFlush = failFlush;
   Reader reader(FixtureBook("story"), platform);
   platform.Attach(&reader);
   ASSERT_TRUE(reader.StartUp());
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"lock VRL0quenmoor.lck", "read VRL0quenmoor.dat 7968"}));
   platform.calls.clear();
+  platform.failReplace = failReplace;
   reader.OnDestroy();
-  EXPECT_EQ(reader.ShutDown(0), failFlush ? 1 : 0);
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{"seek", "write 7968", "flush", "close"}));
-  EXPECT_EQ(platform.Messages().empty(), !failFlush);
+  EXPECT_EQ(reader.ShutDown(0), failReplace ? 1 : 0);
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"replace VRL0quenmoor.dat VRL0quenmoor.new 7968", "unlock"}));
+  EXPECT_EQ(platform.Messages().empty(), !failReplace);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flush, SaveOrderTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(FailedReplace, SaveOrderTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace qm::test

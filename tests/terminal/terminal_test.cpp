@@ -145,14 +145,15 @@ TEST_F(TerminalTest, PlaysFromTheOpeningPagesToAnEnding) {
 }
 
 TEST_F(TerminalTest, SecondReaderIsRefused) {
-  const std::string path = dir_.ProgressFile();
-  const FileHandle held = posix::OpenExclusive(path.c_str(), true);
+  posix::ProgressFiles other;
+  other.SetDirectory(dir_.path());
+  const FileHandle held = other.Lock(kProgressLockFileName);
   ASSERT_NE(held, kNoFile);
   const Transcript t = Play(clean_, dir_.path(), "n\n");
   EXPECT_EQ(t.exitCode, 1);
   EXPECT_TRUE(Has(t.err, "another Quenmoor reader is open in this directory")) << t.err;
   EXPECT_EQ(t.out, "");
-  posix::CloseFile(held);
+  other.Unlock(held);
   EXPECT_EQ(Play(clean_, dir_.path(), "n\n").exitCode, 0);
 }
 

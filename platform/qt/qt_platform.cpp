@@ -161,21 +161,41 @@ void QtPlatform::MarkInput() {
 
 // ----- Message boxes -------------------------------------------------------------------------
 
+int QtPlatform::RunBox(QMessageBox& box) {
+  box.setTextFormat(Qt::PlainText);
+  openBoxes_.emplace_back(&box);
+  const int result = box.exec();
+  openBoxes_.pop_back();
+  // The close waits until the code that opened the boxes has seen them end.
+  if (stopping_ && openBoxes_.empty()) PostClose();
+  return result;
+}
+
 void QtPlatform::ShowMessage(const char* text, const char* caption) {
+  if (stopping_) return;
   // No owner window: the box stands on its own, as the reader's error messages do.
   QMessageBox box(QMessageBox::NoIcon,
                   caption ? FromCp1252(caption) : QString::fromLatin1(kDefaultCaption),
                   FromCp1252(text), QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  RunBox(box);
 }
 
 bool QtPlatform::AskYesNo(const char* text, const char* caption) {
+  if (stopping_) return false;
   QMessageBox box(QMessageBox::NoIcon, FromCp1252(caption), FromCp1252(text),
                   QMessageBox::Yes | QMessageBox::No, window_.get());
-  box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Yes);
-  return box.exec() == QMessageBox::Yes;
+  return RunBox(box) == QMessageBox::Yes;
+}
+
+void QtPlatform::Stop() {
+  stopping_ = true;
+  // Each box's loop ends; the code that opened it goes on (a page build to its end), and the
+  // close posted once the last box is gone ends the main loop.
+  for (const QPointer<QMessageBox>& box : openBoxes_) {
+    if (box) box->done(QMessageBox::No);
+  }
+  if (openBoxes_.empty()) PostClose();
 }
 
 // ----- Main window ---------------------------------------------------------------------------

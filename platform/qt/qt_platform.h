@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QString>
@@ -70,6 +71,10 @@ class QtPlatform final : public Platform, private WindowEvents {
   int corePaints() const { return corePaints_; }
   // Marks the time of an input event; the next page painted prints the page-turn time.
   void MarkInput();
+  // Ends the reading at once, as the window's Close does, whatever is open: every message
+  // box is closed (a question answered No) and no other opens.
+  void Stop();
+  bool stopping() const { return stopping_; }
 
   // --- Platform ---
   void ShowMessage(const char* text, const char* caption) override;
@@ -121,6 +126,8 @@ class QtPlatform final : public Platform, private WindowEvents {
   bool BringRunningReaderForward(const char* className) override;
 
  private:
+  // Runs a message box's modal loop; Stop can end it.
+  int RunBox(QMessageBox& box);
   struct Control {
     QPointer<QWidget> widget;
     ControlKind kind;
@@ -215,7 +222,9 @@ class QtPlatform final : public Platform, private WindowEvents {
   bool inputPending_ = false;
   bool shownSinceInput_ = false;
   QElapsedTimer inputClock_;
-  posix::ProgressFiles progressFiles_;  // in the current directory
+  posix::ProgressFiles progressFiles_;            // in the current directory
+  std::vector<QPointer<QMessageBox>> openBoxes_;  // the message boxes open, innermost last
+  bool stopping_ = false;
 };
 
 }  // namespace qm::qt

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "platform/posix/progress_file.h"
 #include "tests/shell/shell_test.h"
 
 namespace qm::test {
@@ -273,15 +275,147 @@ TEST(ProgressFile, PlantedFifoIsRefusedWithoutWaiting) {
   EXPECT_EQ(session.exitCode(), 1);
 }
 
-TEST(ProgressFile, ShortWriteAtExitIsReportedWithExitCodeOne) {
+// A disk that fills up part-way through the record: the file keeps the previous record
+// whole, and the user is told.
+TEST(ProgressFile, WriteCutOffAtExitLeavesThePreviousRecordWhole) {
   Session session(FixtureBook("story"));
-  session.WriteProgressFile(ValidRecord(20, 1));
+  const std::vector<uint8_t> before = ValidRecord(20, 1);
+  session.WriteProgressFile(before);
   ASSERT_TRUE(session.Start());
-  session.platform().failWriteAfter = 100;
+  ASSERT_TRUE(session.Click("On"));  // saved: paragraph 21
+  const std::vector<uint8_t> saved = session.ProgressFile();
+  ASSERT_EQ(Int16At(saved, progress::kParagraph), 21);
+  session.reader().bookState.variables[3].flag = 7;  // a change the last save must carry
+  session.platform().failWriteAfter = 4096;
   EXPECT_EQ(session.Close(), 1);
   ASSERT_FALSE(session.Messages().empty());
   EXPECT_EQ(session.Messages().back().text, "The progress could not be saved");
   EXPECT_TRUE(session.reader().shell.saveFailed);
+  ExpectSameBytes(session.ProgressFile(), saved);
+  EXPECT_FALSE(std::filesystem::exists(session.directory() + "/" + kProgressTempFileName));
+
+  // The next run resumes the last whole record.
+  Session next(FixtureBook("story"), session.directory());
+  ASSERT_TRUE(next.Start());
+  EXPECT_EQ(FirstLine(next), "Corridor 2");
+}
+
+TEST(ProgressFile, EveryStoryMoveIsSavedAndNothingElse) {
+  Session session(FixtureBook("story"));
+  OpenFirstStoryPage(session);
+  const int atStart = session.platform().progressWrites;
+  ASSERT_TRUE(session.Click("Take the lamp"));  // variable 1 held; paragraph 10
+  std::vector<uint8_t> file = session.ProgressFile();
+  EXPECT_EQ(Int16At(file, progress::kParagraph), 10);
+  EXPECT_EQ(file[SlotOffset(1, progress::kSlotFlag)], 1);
+  EXPECT_EQ(session.platform().progressWrites, atStart + 1);
+
+  // Side pages are not saved; back on the story, an unchanged record is not written again.
+  session.Command(command::kInformation);
+  ASSERT_TRUE(session.Click("Lamp details"));
+  session.Command(command::kReturn);
+  EXPECT_EQ(FirstLine(session), "South");
+  EXPECT_EQ(session.platform().progressWrites, atStart + 1);
+
+  // A change made on a side page goes with the next story move.
+  session.Command(command::kSounds);
+  ASSERT_TRUE(session.Click("Sound"));  // the check box, now off
+  session.Command(command::kSoundOk);
+  EXPECT_EQ(session.platform().progressWrites, atStart + 2);
+  file = session.ProgressFile();
+  EXPECT_EQ(file[progress::kSoundOn], 0);
+  EXPECT_EQ(Int16At(file, progress::kParagraph), 10);
+}
+
+TEST(ProgressFile, AFailedSaveWhileReadingIsToldOnceAndTheExitSaveStillCounts) {
+  Session session(FixtureBook("story"));
+  session.WriteProgressFile(ValidRecord(20, 1));
+  ASSERT_TRUE(session.Start());
+  session.platform().failWriteAfter = 0;
+  ASSERT_TRUE(session.Click("On"));
+  ASSERT_TRUE(session.Click("On"));
+  ASSERT_EQ(session.Messages().size(), 1u);
+  EXPECT_EQ(session.Messages()[0].text, "The progress could not be saved");
+  EXPECT_EQ(Int16At(session.ProgressFile(), progress::kParagraph), 20);
+  session.platform().failWriteAfter = -1;
+  EXPECT_EQ(session.Close(), 0);
+  EXPECT_EQ(session.Messages().size(), 1u);
+  EXPECT_EQ(Int16At(session.ProgressFile(), progress::kParagraph), 22);
+}
+
+bool LockIsFree(const std::string& directory) {
+  posix::ProgressFiles other;
+  other.SetDirectory(directory);
+  const FileHandle lock = other.Lock(kProgressLockFileName);
+  other.Unlock(lock);
+  return lock != kNoFile;
+}
+
+// The session ends (the system shuts down) while a message box of a page build is open:
+// the half-built page is not saved, the last finished one stays, and the lock is let go.
+TEST(ProgressFile, EndingDuringABuildKeepsTheLastFinishedPage) {
+  Session session(FixtureBook("broken"));
+  OpenFirstStoryPage(session);
+  const std::vector<uint8_t> before = session.ProgressFile();
+  int exitCode = -1;
+  session.duringMessageBox = [&](Session& s, const SessionMessage&) {
+    s.reader().OnDestroy();
+    exitCode = s.reader().ShutDown(0);
+  };
+  ASSERT_TRUE(session.Click("Broken"));
+  EXPECT_EQ(exitCode, 0);
+  ExpectSameBytes(session.ProgressFile(), before);
+  EXPECT_EQ(Int16At(before, progress::kParagraph), 2);
+  EXPECT_TRUE(LockIsFree(session.directory()));
+}
+
+// The file or its directory removed or replaced while the reader runs.
+TEST(ProgressFile, VanishedFile) {
+  {
+    // The file alone removed: the record is written there again.
+    Session session(FixtureBook("story"));
+    session.WriteProgressFile(ValidRecord(20, 1));
+    ASSERT_TRUE(session.Start());
+    std::filesystem::remove(session.ProgressFilePath());
+    EXPECT_EQ(session.Close(), 0);
+    EXPECT_EQ(Int16At(session.ProgressFile(), progress::kParagraph), 20);
+    EXPECT_TRUE(session.Messages().empty());
+  }
+  {
+    // The directory removed: nothing can be saved, and the user is told.
+    Session holder(FixtureBook("story"));  // owns the temporary parent directory
+    const std::string directory = holder.directory() + "/reading";
+    std::filesystem::create_directory(directory);
+    Session session(FixtureBook("story"), directory);
+    session.WriteProgressFile(ValidRecord(20, 1));
+    ASSERT_TRUE(session.Start());
+    std::filesystem::remove_all(directory);
+    EXPECT_EQ(session.Close(), 1);
+    ASSERT_EQ(session.Messages().size(), 1u);
+    EXPECT_EQ(session.Messages()[0].text, "The progress could not be saved");
+    EXPECT_FALSE(std::filesystem::exists(directory));
+  }
+  {
+    // The directory moved away and another put in its place: the record goes with the
+    // directory the reader started in (and holds the lock in), not into the stranger.
+    Session holder(FixtureBook("story"));
+    const std::string directory = holder.directory() + "/reading";
+    const std::string moved = holder.directory() + "/moved";
+    std::filesystem::create_directory(directory);
+    Session session(FixtureBook("story"), directory);
+    session.WriteProgressFile(ValidRecord(20, 1));
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.Click("On"));
+    std::filesystem::rename(directory, moved);
+    std::filesystem::create_directory(directory);
+    ASSERT_TRUE(session.Click("On"));
+    EXPECT_EQ(session.Close(), 0);
+    EXPECT_FALSE(std::filesystem::exists(directory + "/" + kProgressFileName));
+    std::ifstream in(moved + "/" + kProgressFileName, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    EXPECT_EQ(Int16At(file, progress::kParagraph), 22);
+  }
 }
 
 // The order of the file calls at the end, and a replacement that fails.

@@ -347,6 +347,10 @@ scenario_first_run() {
     { bad "typed answer and Return lead on" "$(awk -v a="$mark" 'NR > a' "$log" | tail -3)"; return 1; }
   ok "typing 'lamp' and Return leads to paragraph 11"
   settle "$log"
+  # Each story move is saved at once (the file replaced whole), not only at the end.
+  [ "$(u16_at "$dir/VRL0quenmoor.dat" $OFFSET_PARAGRAPH)" = 11 ] &&
+    ok "the move to paragraph 11 is saved while reading" ||
+    bad "the move is saved while reading" "paragraph $(u16_at "$dir/VRL0quenmoor.dat" $OFFSET_PARAGRAPH)"
 
   mark=$(lines "$log")
   xdotool key alt+m
@@ -398,6 +402,8 @@ scenario_first_run() {
   attributes=$(cd "$dir" && wine cmd /c attrib VRL0quenmoor.dat 2>/dev/null | tr -d '\r')
   [[ "$attributes" =~ ^[A-Z\ ]*H ]] && ok "the progress file is hidden" ||
     bad "the progress file is hidden" "attrib: $attributes"
+  [ ! -e "$dir/VRL0quenmoor.new" ] && ok "no half-made record is left beside the file" ||
+    bad "a new record was left beside the file"
 }
 
 # ---- scenario 2: the second run resumes, answers No, turns the sound off, closes on a side page

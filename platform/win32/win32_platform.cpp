@@ -24,6 +24,8 @@ constexpr int kFontWeightBold = 700;
 constexpr int kFontWeightLight = 300;
 constexpr DWORD kProgressAccess = GENERIC_READ | GENERIC_WRITE;
 constexpr DWORD kNoSharing = 0;
+constexpr DWORD kFindReaderMs = 2000;  // how long a second reader looks for the first's window
+constexpr DWORD kFindReaderPauseMs = 50;
 // Text buttons are framed like a WS_BORDER window: a one-pixel frame around the client area.
 constexpr int kPageButtonBorder = 1;
 
@@ -701,7 +703,9 @@ FileHandle Win32Platform::LockProgress(const char* lockName) {
   HANDLE lock = CreateFileA(lockName, kProgressAccess, kNoSharing, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (lock == INVALID_HANDLE_VALUE) {
-    log_.Line("progress lock failed error=%lu", GetLastError());
+    const DWORD error = GetLastError();
+    lockHeldElsewhere_ = error == ERROR_SHARING_VIOLATION;
+    log_.Line("progress lock failed error=%lu", error);
     return kNoFile;
   }
   return reinterpret_cast<FileHandle>(lock);
@@ -782,7 +786,14 @@ bool Win32Platform::ReplaceProgress(const char* name, const char* tempName, cons
 }
 
 bool Win32Platform::BringRunningReaderForward(const char* className) {
+  // A reader that holds the lock may not have made its window yet (they were started
+  // together): it is looked for a little while.
   HWND running = FindWindowA(className, nullptr);
+  const DWORD start = GetTickCount();
+  while (!running && lockHeldElsewhere_ && GetTickCount() - start < kFindReaderMs) {
+    Sleep(kFindReaderPauseMs);
+    running = FindWindowA(className, nullptr);
+  }
   log_.Line("running reader %s", running ? "found" : "not found");
   if (!running) return false;
   SetActiveWindow(running);

@@ -120,6 +120,7 @@ class Win32Platform final : public Platform {
   HWND window_ = nullptr;
   Reader* reader_ = nullptr;
   DebugLog log_;
+  bool lockHeldElsewhere_ = false;  // the last LockProgress met another reader's lock
 
   HFONT boldFont_ = nullptr;
   HFONT normalFont_ = nullptr;

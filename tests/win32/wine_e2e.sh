@@ -496,6 +496,40 @@ scenario_end_session() {
   expect_progress "$dir/VRL0quenmoor.dat" 2 1 "" "0:1" "saved at the end of the session"
 }
 
+# ---- scenario 3b: two readers started at the same moment in a new directory ----------------
+
+scenario_started_together() {
+  local trial dir code_a code_b runner deadline together=0
+  for trial in 1 2 3 4 5; do
+    dir=$work/together$trial
+    mkdir -p "$dir"
+    start_reader "$e2e_exe" "$dir" a
+    start_reader "$e2e_exe" "$dir" b
+    # The refused one ends by itself; the other opens its window.
+    deadline=$(( $(date +%s) + WAIT_START ))
+    while [ ! -s "$dir/a.exit" ] && [ ! -s "$dir/b.exit" ] && [ "$(date +%s)" -le "$deadline" ]; do
+      sleep 0.05
+    done
+    if [ -s "$dir/a.exit" ]; then runner=b; else runner=a; fi
+    wait_line "$dir/$runner.log" 0 '^paint seq=1 ' $WAIT_START >/dev/null ||
+      { bad "started together ($trial): one reader shows its window"; return 1; }
+    settle "$dir/$runner.log"
+    xdotool key alt+F4
+    code_a=$(wait_exit "$dir" a $WAIT_STEP) || code_a=none
+    code_b=$(wait_exit "$dir" b $WAIT_STEP) || code_b=none
+    if [ "$code_a$code_b" = 01 ] || [ "$code_a$code_b" = 10 ]; then
+      together=$((together + 1))
+    else
+      bad "started together ($trial): exit codes" "$code_a and $code_b"
+    fi
+    [ "$(u16_at "$dir/VRL0quenmoor.dat" $OFFSET_PARAGRAPH)" = 2 ] &&
+      [ "$(byte_at "$dir/VRL0quenmoor.dat" $OFFSET_SOUND)" = 1 ] &&
+      [ "$(u32_at "$dir/VRL0quenmoor.dat" $OFFSET_MAGIC)" = "$MAGIC" ] ||
+      bad "started together ($trial): a fresh record" "$(od -An -tx1 -N4 "$dir/VRL0quenmoor.dat")"
+  done
+  [ "$together" = 5 ] && ok "of two readers started together exactly one ran, 5 times out of 5"
+}
+
 # ---- scenario 4: Quenmoor itself: first start, Next, a choice, the system menu's Close --------
 
 scenario_quenmoor() {
@@ -615,6 +649,7 @@ summary() {
 scenario_first_run || wineserver -k
 scenario_resume || wineserver -k
 scenario_end_session || wineserver -k
+scenario_started_together || wineserver -k
 if [ -f "$book_exe" ]; then
   scenario_quenmoor || wineserver -k
   scenario_interop || wineserver -k

@@ -496,6 +496,31 @@ scenario_end_session() {
   expect_progress "$dir/VRL0quenmoor.dat" 2 1 "" "0:1" "saved at the end of the session"
 }
 
+# The same with the question of Start at the Beginning open: the session's end answers for it.
+scenario_end_session_in_question() {
+  local dir=$work/session-question log=$work/session-question/reader.log mark xy code
+  start_reader "$e2e_exe" "$dir" reader
+  wait_line "$log" 0 'rebuild=1 paragraph=2 special=1 ' $WAIT_START >/dev/null ||
+    { bad "end session in a question: reader reaches the third opening page"; return 1; }
+  settle "$log"
+  mark=$(lines "$log")
+  xy=$(toolbar_centre "$log" 511) && click_at $xy
+  wait_line "$log" "$mark" 'rebuild=1 paragraph=2 special=0' $WAIT_STEP >/dev/null ||
+    { bad "end session in a question: Next leads to paragraph 2"; return 1; }
+  settle "$log"
+  mark=$(lines "$log")
+  xdotool key alt+m
+  sleep 0.5
+  xdotool key b
+  wait_line "$log" "$mark" '^question ' $WAIT_STEP >/dev/null ||
+    { bad "end session in a question: the question opens"; return 1; }
+  wineboot --end-session >/dev/null 2>&1
+  code=$(wait_exit "$dir" reader $WAIT_STEP) || code=none
+  grep -q '^endsession' "$log" && ok "the end of the session reaches the reader in a question" ||
+    bad "end session in a question" "exit $code"
+  expect_progress "$dir/VRL0quenmoor.dat" 2 1 "" "0:1" "saved at the end of the session in a question"
+}
+
 # ---- scenario 3b: two readers started at the same moment in a new directory ----------------
 
 scenario_started_together() {
@@ -649,6 +674,7 @@ summary() {
 scenario_first_run || wineserver -k
 scenario_resume || wineserver -k
 scenario_end_session || wineserver -k
+scenario_end_session_in_question || wineserver -k
 scenario_started_together || wineserver -k
 if [ -f "$book_exe" ]; then
   scenario_quenmoor || wineserver -k

@@ -268,6 +268,32 @@ TEST(ProgressFile, PlantedLinkIsRefused) {
   EXPECT_EQ(content, "precious");
 }
 
+// What a save cut off by a crash left beside the file, or a link planted under that name, is
+// replaced by the next save and never followed.
+TEST(ProgressFile, LeftoverNewFileOrLinkBesideTheFileIsReplaced) {
+  for (const bool link : {false, true}) {
+    Session session(FixtureBook("story"));
+    session.WriteProgressFile(ValidRecord(20, 1));
+    const std::string leftover = session.directory() + "/" + kProgressTempFileName;
+    const std::string target = session.directory() + "/elsewhere";
+    { std::ofstream(target) << "precious"; }
+    if (link) {
+      std::filesystem::create_symlink(target, leftover);
+    } else {
+      std::ofstream(leftover) << "half a record";
+    }
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.Click("On"));
+    EXPECT_EQ(Int16At(session.ProgressFile(), progress::kParagraph), 21);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    std::ifstream in(target);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "precious");
+    EXPECT_EQ(session.Close(), 0);
+  }
+}
+
 TEST(ProgressFile, PlantedFifoIsRefusedWithoutWaiting) {
   Session session(FixtureBook("story"));
   ASSERT_EQ(mkfifo(session.ProgressFilePath().c_str(), 0600), 0);

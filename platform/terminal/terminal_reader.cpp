@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <utility>
 
 #include "platform/terminal/cp1252_text.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr const char* kPrompt = "> ";
 constexpr size_t kReadChunk = 4096;
+constexpr size_t kMaxLine = 4096;          // bytes of one input line
 constexpr const char* kPageRule = "----";  // opens every page
 constexpr char kAnswerMark = '\'';
 // The opening pages advance on the timer; the terminal shows each and goes on at once. A
@@ -155,6 +157,14 @@ bool TerminalPlatform::NextLine(std::string* line) {
       pending_.erase(0, taken);
       return true;
     }
+    // A line longer than any command or answer is cut there and the rest of it dropped, so
+    // that no input can fill the memory.
+    if (pending_.size() >= kMaxLine) {
+      *line = pending_.substr(0, kMaxLine);
+      pending_.clear();
+      droppingLine_ = true;
+      return true;
+    }
     if (inputEnded_) return false;
     pollfd waits[2] = {{inFd, POLLIN, 0}, {options_.stopFd, POLLIN, 0}};
     const nfds_t count = options_.stopFd >= 0 ? 2 : 1;
@@ -174,7 +184,14 @@ bool TerminalPlatform::NextLine(std::string* line) {
       inputEnded_ = true;
       continue;
     }
-    pending_.append(buffer, static_cast<size_t>(n));
+    std::string_view got(buffer, static_cast<size_t>(n));
+    if (droppingLine_) {
+      const size_t end = got.find('\n');
+      if (end == std::string_view::npos) continue;
+      got.remove_prefix(end + 1);
+      droppingLine_ = false;
+    }
+    pending_.append(got);
   }
 }
 

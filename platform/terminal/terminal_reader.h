@@ -62,6 +62,7 @@ class TerminalPlatform : public HeadlessPlatform {
   Reader* attached_ = nullptr;
   std::string pending_;  // read from the input, not yet taken as lines
   bool inputEnded_ = false;
+  bool droppingLine_ = false;  // the rest of an overlong line is being dropped
   bool stopped_ = false;
   std::FILE* in_;
   std::FILE* out_;

@@ -157,6 +157,17 @@ TEST_F(TerminalTest, SecondReaderIsRefused) {
   EXPECT_EQ(Play(clean_, dir_.path(), "n\n").exitCode, 0);
 }
 
+TEST_F(TerminalTest, AnOverlongLineIsCutAndItsRestDropped) {
+  const std::string huge(100000, 'x');
+  const Transcript t = Play(clean_, dir_.path(), "n\n" + huge + "\nLeft\nq\n");
+  EXPECT_EQ(t.exitCode, 0) << t.err;
+  // One line of 4,096 characters is taken (and refused); the next line is the next command.
+  EXPECT_TRUE(Has(t.out, "> " + std::string(4096, 'x') + "\nChoose a number")) << t.out.size();
+  EXPECT_FALSE(Has(t.out, std::string(4097, 'x')));
+  EXPECT_TRUE(Has(t.out, "> Left\n\n----\nHome\n"));
+  EXPECT_EQ(SavedParagraph(dir_), 13);
+}
+
 TEST_F(TerminalTest, TypedAnswers) {
   struct Case {
     const char* typed;

@@ -9,7 +9,6 @@ namespace qm {
 
 namespace {
 
-constexpr const char* kCannotOpen = "I cannot the book?";
 constexpr const char* kSaveFailed = "The progress could not be saved";
 constexpr uint8_t kNewRecordSoundOn = 1;
 
@@ -41,15 +40,29 @@ uint8_t* VariableSlot(uint8_t* record, int variable) {
 }  // namespace
 
 bool Reader::OpenProgressFile() {
-  const bool exists = platform_.FileExists(kProgressFileName);
-  bookState.progressFile = platform_.OpenExclusive(kProgressFileName, !exists);
-  if (bookState.progressFile != kNoFile) {
-    bookState.progressCreated = !exists;
-    return true;
+  bookState.progressLock = platform_.LockProgress(kProgressLockFileName);
+  if (bookState.progressLock == kNoFile) {
+    // Another reader holds the lock (or the directory refuses it): hand over and end.
+    if (!platform_.BringRunningReaderForward(kWindowClassName)) ErrorBox(kCannotOpenProgress);
+    return false;
   }
-  // Another reader holds the file (or the directory refuses it): hand over and end.
-  if (!platform_.BringRunningReaderForward(kWindowClassName)) ErrorBox(kCannotOpen);
-  return false;
+  // Only the lock holder reads the file, and the file is only ever replaced whole: what is
+  // read is a record some reader finished writing (or an older reader's file).
+  const int got =
+      platform_.ReadProgress(kProgressFileName, bookState.ProgressRecord, kProgressRecordSize);
+  if (got == kFileUnreadable) {
+    platform_.UnlockProgress(bookState.progressLock);
+    bookState.progressLock = kNoFile;
+    ErrorBox(kCannotOpenProgress);
+    return false;
+  }
+  bookState.progressCreated = got == kFileAbsent;
+  bookState.progressBytesRead = got < 0 ? 0 : got;
+  if (got == kProgressRecordSize) {
+    std::memcpy(bookState.savedRecord, bookState.ProgressRecord, kProgressRecordSize);
+    bookState.recordSaved = true;
+  }
+  return true;
 }
 
 void Reader::LoadProgress(bool created) {
@@ -58,10 +71,9 @@ void Reader::LoadProgress(bool created) {
     record[progress::kSoundOn] = kNewRecordSoundOn;
     return;
   }
-  const int got = platform_.ReadFile(bookState.progressFile, record, kProgressRecordSize);
   // A short or foreign file keeps the bytes read (the sound option among them) but gives
   // nothing else: the story starts from the beginning with the book's values.
-  if (got < kProgressRecordSize) return;
+  if (bookState.progressBytesRead < kProgressRecordSize) return;
   if (ReadInt32(record + progress::kMagic) != kProgressMagic) {
     nav.CurrentParagraph = kFirstStoryParagraph;
     return;
@@ -80,30 +92,64 @@ void Reader::LoadProgress(bool created) {
   }
 }
 
-bool Reader::SaveProgress() {
-  const FileHandle file = bookState.progressFile;
-  if (file == kNoFile) return false;
-  uint8_t* record = bookState.ProgressRecord;
-  WriteInt16(record + progress::kParagraph, nav.ReturnParagraph);
+namespace {
+
+// The live fields into the record; soundOn, the reserved and the spare bytes stay as they are.
+void ComposeRecord(const Reader& reader, uint8_t* record) {
+  WriteInt16(record + progress::kParagraph, reader.nav.ReturnParagraph);
   WriteInt32(record + progress::kMagic, kProgressMagic);
   for (int i = 0; i < kMaxVariables; ++i) {
     uint8_t* slot = VariableSlot(record, i);
-    slot[progress::kSlotFlag] = bookState.variables[i].flag;
-    slot[progress::kSlotState] = bookState.variables[i].state;
+    slot[progress::kSlotFlag] = reader.bookState.variables[i].flag;
+    slot[progress::kSlotState] = reader.bookState.variables[i].state;
   }
-  std::memcpy(record + progress::kSnapshots, bookState.snapshots, sizeof bookState.snapshots);
+  std::memcpy(record + progress::kSnapshots, reader.bookState.snapshots,
+              sizeof reader.bookState.snapshots);
   for (int k = 0; k < kMaxRestartPoints; ++k) {
-    record[progress::kEnabled + k] = bookState.restartPoints[k].enabled;
+    record[progress::kEnabled + k] = reader.bookState.restartPoints[k].enabled;
   }
+}
 
-  // The record is written only after a successful seek; the flush and the close are always
-  // attempted, so the lock is released whatever happened. The data is on disk only when the
-  // whole record was written and flushed.
-  bool saved = platform_.SeekToStart(file);
-  saved = saved && platform_.WriteFile(file, record, kProgressRecordSize) == kProgressRecordSize;
-  saved = platform_.FlushFile(file) && saved;
-  saved = platform_.CloseFile(file) && saved;
-  bookState.progressFile = kNoFile;
+}  // namespace
+
+bool Reader::WriteProgress() {
+  uint8_t* record = bookState.ProgressRecord;
+  ComposeRecord(*this, record);
+  if (bookState.recordSaved &&
+      std::memcmp(record, bookState.savedRecord, kProgressRecordSize) == 0) {
+    return true;
+  }
+  // The platform writes a new file and moves it over the old one: a save cut off anywhere
+  // leaves the previous record whole.
+  bookState.recordSaved = platform_.ReplaceProgress(kProgressFileName, kProgressTempFileName,
+                                                    record, kProgressRecordSize);
+  if (bookState.recordSaved) std::memcpy(bookState.savedRecord, record, kProgressRecordSize);
+  return bookState.recordSaved;
+}
+
+void Reader::SaveWhileReading() {
+  if (bookState.progressLock == kNoFile || shell.building) return;
+  if (WriteProgress()) {
+    bookState.saveFailureShown = false;
+    return;
+  }
+  if (bookState.saveFailureShown) return;
+  bookState.saveFailureShown = true;
+  ErrorBox(kSaveFailed);
+}
+
+bool Reader::SaveProgress() {
+  const FileHandle lock = bookState.progressLock;
+  if (lock == kNoFile) return false;
+  bool saved = bookState.recordSaved;
+  if (!shell.building) {
+    // Written even when the record is unchanged: the file or its directory may have been
+    // removed meanwhile, and that must not pass unnoticed.
+    bookState.recordSaved = false;
+    saved = WriteProgress();
+  }
+  platform_.UnlockProgress(lock);
+  bookState.progressLock = kNoFile;
   shell.saveFailed = !saved;
   if (!saved) ErrorBox(kSaveFailed);
   return saved;

@@ -68,9 +68,13 @@ enum class ControlKind : uint8_t {
 using ControlHandle = int32_t;
 inline constexpr ControlHandle kNoControl = 0;
 
-// An open progress file; -1 means none.
+// The lock a reader holds on its directory's progress file; -1 means none.
 using FileHandle = intptr_t;
 inline constexpr FileHandle kNoFile = -1;
+
+// What Platform::ReadProgress returns besides a byte count.
+inline constexpr int kFileAbsent = -1;      // there is no such file
+inline constexpr int kFileUnreadable = -2;  // not a plain file that can be read
 
 struct ScrollBarState {
   int32_t max = 0;   // range is 0..max
@@ -166,15 +170,22 @@ class Platform {
   virtual uint32_t TickCount() = 0;  // milliseconds
 
   // --- Progress file ---
-  virtual bool FileExists(const char* name) = 0;
-  // Read-write without sharing: open the existing file, or create a new hidden one.
-  // Returns kNoFile when it cannot be opened (another reader holds it, no permission).
-  virtual FileHandle OpenExclusive(const char* name, bool create) = 0;
-  virtual int ReadFile(FileHandle file, void* buffer, int size) = 0;  // bytes read, -1 error
-  virtual bool SeekToStart(FileHandle file) = 0;
-  virtual int WriteFile(FileHandle file, const void* data, int size) = 0;  // bytes written
-  virtual bool FlushFile(FileHandle file) = 0;
-  virtual bool CloseFile(FileHandle file) = 0;
+  // The progress file and its lock file are in the directory the reader was started in
+  // (names are relative to it, even if it is renamed meanwhile).
+  // Takes the lock on the lock file, creating the file when there is none, without waiting.
+  // It holds until UnlockProgress or the end of the process (a crash included), so exactly
+  // one of the readers started in a directory gets it. kNoFile when another reader holds it
+  // or the lock file cannot be made.
+  virtual FileHandle LockProgress(const char* lockName) = 0;
+  virtual void UnlockProgress(FileHandle lock) = 0;
+  // Reads up to size bytes from the start of the file: the count read, kFileAbsent or
+  // kFileUnreadable (a link, a FIFO, a directory, no permission).
+  virtual int ReadProgress(const char* name, void* buffer, int size) = 0;
+  // Replaces the file whole or not at all: writes data to tempName beside it, followed by
+  // the old file's bytes past size (which are kept), flushes it to disk, moves it over name
+  // and flushes the directory. False when a step failed; name then holds what it held.
+  virtual bool ReplaceProgress(const char* name, const char* tempName, const void* data,
+                               int size) = 0;
   // Finds the main window of a running reader by class name and brings it to the front,
   // topmost; false when there is none.
   virtual bool BringRunningReaderForward(const char* className) = 0;

@@ -21,6 +21,15 @@ bool Reader::StartUp() {
   if (!OpenProgressFile()) return false;
   LoadProgress(bookState.progressCreated);
   nav.ReturnParagraph = nav.CurrentParagraph;
+  // A new file gets its first record at once, a fresh one: a reader that ends before any
+  // save of its own still leaves a whole record, and a directory that cannot take one is
+  // found out now.
+  if (bookState.progressCreated && !WriteProgress()) {
+    platform_.UnlockProgress(bookState.progressLock);
+    bookState.progressLock = kNoFile;
+    ErrorBox(kCannotOpenProgress);
+    return false;
+  }
   // Only a start at the story's first paragraph shows the opening pages.
   if (nav.CurrentParagraph != kFirstStoryParagraph) nav.SpecialPage = special::kNone;
 

@@ -30,6 +30,8 @@ void Reader::GoToParagraph(int16_t paragraph, int mode) {
   // The paint runs before this returns: the new page is built and drawn, and the controls
   // of the old page (perhaps the one whose click led here) are gone.
   platform_.RepaintNow();
+  // What the new page's script changed is part of the story now.
+  if (story) SaveWhileReading();
 }
 
 void Reader::ShowSpecialPage(int32_t id) {

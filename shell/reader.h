@@ -18,6 +18,12 @@ inline constexpr int kProgressRecordSize = 7968;
 inline constexpr int32_t kProgressMagic = 1769;
 inline constexpr const char* kWindowClassName = "VRL0quenmoor";
 inline constexpr const char* kProgressFileName = "VRL0quenmoor.dat";
+// Beside the progress file: the lock that keeps a second reader out, and the new record
+// while it is written.
+inline constexpr const char* kProgressLockFileName = "VRL0quenmoor.lck";
+inline constexpr const char* kProgressTempFileName = "VRL0quenmoor.new";
+// Shown when the progress file cannot be had at start-up; the reader then ends.
+inline constexpr const char* kCannotOpenProgress = "I cannot the book?";
 
 // Byte offsets inside the progress record.
 namespace progress {
@@ -49,8 +55,14 @@ struct BookState {
   RestartPoint restartPoints[kMaxRestartPoints] = {};
   uint8_t snapshots[kMaxRestartPoints][kSnapshotSize] = {};
   uint8_t ProgressRecord[kProgressRecordSize] = {};
-  FileHandle progressFile = kNoFile;
-  bool progressCreated = false;  // OpenProgressFile made a new file (LoadProgress reads none)
+  FileHandle progressLock = kNoFile;  // held from OpenProgressFile to SaveProgress
+  int progressBytesRead = 0;          // what OpenProgressFile read into ProgressRecord
+  bool progressCreated = false;       // there was no progress file (LoadProgress reads none)
+  // The record as the file holds it since the last save that succeeded; a save of the same
+  // bytes is not needed.
+  uint8_t savedRecord[kProgressRecordSize] = {};
+  bool recordSaved = false;
+  bool saveFailureShown = false;  // a failed save while reading has been reported
 };
 
 // ---------------------------------------------------------------------------------------
@@ -401,6 +413,15 @@ class Reader {
   int16_t RestoreRestartPoint(int k);
   bool OpenProgressFile();
   void LoadProgress(bool created);
+  // Writes the record from the live tables when it differs from the file's; true when the
+  // file holds it.
+  bool WriteProgress();
+  // After a story move: the page just built is saved, so a crash loses at most the reading
+  // of this page. A failure is reported once until a save succeeds again.
+  void SaveWhileReading();
+  // The last step: the record written and the lock let go. During a page build (the end of
+  // the session arrived inside one of its message boxes) the file keeps the record of the
+  // last finished page. False, with the message shown, when the file does not hold it.
   bool SaveProgress();
 
   // --- Page script ---

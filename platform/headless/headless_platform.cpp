@@ -318,35 +318,26 @@ void HeadlessPlatform::OsVersion(int* major, int* minor) {
   *minor = osMinor;
 }
 
-std::string HeadlessPlatform::PathOf(const char* name) const {
-  return directory.empty() ? std::string(name) : directory + "/" + name;
-}
-
-bool HeadlessPlatform::FileExists(const char* name) {
-  return posix::FileExists(PathOf(name).c_str());
-}
-
-FileHandle HeadlessPlatform::OpenExclusive(const char* name, bool create) {
+FileHandle HeadlessPlatform::LockProgress(const char* lockName) {
   if (failOpen) return kNoFile;
-  return posix::OpenExclusive(PathOf(name).c_str(), create);
+  progressFiles_.SetDirectory(directory);
+  return progressFiles_.Lock(lockName);
 }
 
-int HeadlessPlatform::ReadFile(FileHandle file, void* buffer, int size) {
-  return posix::ReadFile(file, buffer, size);
+void HeadlessPlatform::UnlockProgress(FileHandle lock) { progressFiles_.Unlock(lock); }
+
+int HeadlessPlatform::ReadProgress(const char* name, void* buffer, int size) {
+  progressFiles_.SetDirectory(directory);
+  return progressFiles_.Read(name, buffer, size);
 }
 
-bool HeadlessPlatform::SeekToStart(FileHandle file) { return posix::SeekToStart(file); }
-
-int HeadlessPlatform::WriteFile(FileHandle file, const void* data, int size) {
-  if (failWriteAfter >= 0 && size > failWriteAfter) {
-    return posix::WriteFile(file, data, failWriteAfter);
-  }
-  return posix::WriteFile(file, data, size);
+bool HeadlessPlatform::ReplaceProgress(const char* name, const char* tempName, const void* data,
+                                       int size) {
+  ++progressWrites;
+  progressFiles_.SetDirectory(directory);
+  progressFiles_.failWriteAfter = failWriteAfter;
+  return progressFiles_.Replace(name, tempName, data, size);
 }
-
-bool HeadlessPlatform::FlushFile(FileHandle file) { return posix::FlushFile(file); }
-
-bool HeadlessPlatform::CloseFile(FileHandle file) { return posix::CloseFile(file); }
 
 bool HeadlessPlatform::BringRunningReaderForward(const char* /*className*/) {
   broughtForward = runningReader;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/progress_file.h"
 
 namespace qm {
 
@@ -175,23 +176,23 @@ class HeadlessPlatform : public Platform {
   int ScreenHeight() override { return screenHeight; }
   void OsVersion(int* major, int* minor) override;
   uint32_t TickCount() override { return tickCount; }
-  bool FileExists(const char* name) override;
-  FileHandle OpenExclusive(const char* name, bool create) override;
-  int ReadFile(FileHandle file, void* buffer, int size) override;
-  bool SeekToStart(FileHandle file) override;
-  int WriteFile(FileHandle file, const void* data, int size) override;
-  bool FlushFile(FileHandle file) override;
-  bool CloseFile(FileHandle file) override;
+  FileHandle LockProgress(const char* lockName) override;
+  void UnlockProgress(FileHandle lock) override;
+  int ReadProgress(const char* name, void* buffer, int size) override;
+  bool ReplaceProgress(const char* name, const char* tempName, const void* data, int size) override;
   bool BringRunningReaderForward(const char* className) override;
 
-  int failWriteAfter = -1;  // >= 0: WriteFile writes at most this many bytes
+  int failWriteAfter = -1;  // >= 0: the new progress file's write fails after this many bytes
+  int progressWrites = 0;   // ReplaceProgress calls so far
   int drawingButton = 0;    // command id while OnDrawItem runs (0 = the page)
+  // True when the last LockProgress failed because another process holds the lock.
+  bool lockHeldElsewhere() const { return progressFiles_.heldElsewhere(); }
 
  private:
   HeadlessOp& Record(HeadlessOp::Type type);
-  std::string PathOf(const char* name) const;
   std::vector<uint16_t> generations_;  // per slot, part of its handles
   std::vector<size_t> freeSlots_;      // slots of destroyed controls, reused last in first
+  posix::ProgressFiles progressFiles_;
   Reader* reader_ = nullptr;
   HeadlessOp scratch_;
 };

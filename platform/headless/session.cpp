@@ -58,9 +58,9 @@ Session::Session(const Book& book, std::string directory) : directory_(std::move
 Session::~Session() {
   auto& live = LiveSessions();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
-  if (running_ && reader_->bookState.progressFile != kNoFile) {
-    platform_.CloseFile(reader_->bookState.progressFile);
-    reader_->bookState.progressFile = kNoFile;
+  if (running_ && reader_->bookState.progressLock != kNoFile) {
+    platform_.UnlockProgress(reader_->bookState.progressLock);
+    reader_->bookState.progressLock = kNoFile;
   }
   if (ownsDirectory_) {
     std::error_code error;

@@ -161,21 +161,41 @@ void QtPlatform::MarkInput() {
 
 // ----- Message boxes -------------------------------------------------------------------------
 
+int QtPlatform::RunBox(QMessageBox& box) {
+  box.setTextFormat(Qt::PlainText);
+  openBoxes_.emplace_back(&box);
+  const int result = box.exec();
+  openBoxes_.pop_back();
+  // The close waits until the code that opened the boxes has seen them end.
+  if (stopping_ && openBoxes_.empty()) PostClose();
+  return result;
+}
+
 void QtPlatform::ShowMessage(const char* text, const char* caption) {
+  if (stopping_) return;
   // No owner window: the box stands on its own, as the reader's error messages do.
   QMessageBox box(QMessageBox::NoIcon,
                   caption ? FromCp1252(caption) : QString::fromLatin1(kDefaultCaption),
                   FromCp1252(text), QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  RunBox(box);
 }
 
 bool QtPlatform::AskYesNo(const char* text, const char* caption) {
+  if (stopping_) return false;
   QMessageBox box(QMessageBox::NoIcon, FromCp1252(caption), FromCp1252(text),
                   QMessageBox::Yes | QMessageBox::No, window_.get());
-  box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Yes);
-  return box.exec() == QMessageBox::Yes;
+  return RunBox(box) == QMessageBox::Yes;
+}
+
+void QtPlatform::Stop() {
+  stopping_ = true;
+  // Each box's loop ends; the code that opened it goes on (a page build to its end), and the
+  // close posted once the last box is gone ends the main loop.
+  for (const QPointer<QMessageBox>& box : openBoxes_) {
+    if (box) box->done(QMessageBox::No);
+  }
+  if (openBoxes_.empty()) PostClose();
 }
 
 // ----- Main window ---------------------------------------------------------------------------
@@ -628,25 +648,18 @@ uint32_t QtPlatform::TickCount() {
 
 // ----- Progress file -------------------------------------------------------------------------
 
-bool QtPlatform::FileExists(const char* name) { return posix::FileExists(name); }
+FileHandle QtPlatform::LockProgress(const char* lockName) { return progressFiles_.Lock(lockName); }
 
-FileHandle QtPlatform::OpenExclusive(const char* name, bool create) {
-  return posix::OpenExclusive(name, create);
+void QtPlatform::UnlockProgress(FileHandle lock) { progressFiles_.Unlock(lock); }
+
+int QtPlatform::ReadProgress(const char* name, void* buffer, int size) {
+  return progressFiles_.Read(name, buffer, size);
 }
 
-int QtPlatform::ReadFile(FileHandle file, void* buffer, int size) {
-  return posix::ReadFile(file, buffer, size);
+bool QtPlatform::ReplaceProgress(const char* name, const char* tempName, const void* data,
+                                 int size) {
+  return progressFiles_.Replace(name, tempName, data, size);
 }
-
-bool QtPlatform::SeekToStart(FileHandle file) { return posix::SeekToStart(file); }
-
-int QtPlatform::WriteFile(FileHandle file, const void* data, int size) {
-  return posix::WriteFile(file, data, size);
-}
-
-bool QtPlatform::FlushFile(FileHandle file) { return posix::FlushFile(file); }
-
-bool QtPlatform::CloseFile(FileHandle file) { return posix::CloseFile(file); }
 
 bool QtPlatform::BringRunningReaderForward(const char* className) {
   return AskRunningReaderForward(className);

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QString>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/progress_file.h"
 #include "platform/qt/reader_window.h"
 #include "platform/qt/resources.h"
 #include "shell/reader.h"
@@ -69,6 +71,10 @@ class QtPlatform final : public Platform, private WindowEvents {
   int corePaints() const { return corePaints_; }
   // Marks the time of an input event; the next page painted prints the page-turn time.
   void MarkInput();
+  // Ends the reading at once, as the window's Close does, whatever is open: every message
+  // box is closed (a question answered No) and no other opens.
+  void Stop();
+  bool stopping() const { return stopping_; }
 
   // --- Platform ---
   void ShowMessage(const char* text, const char* caption) override;
@@ -113,16 +119,15 @@ class QtPlatform final : public Platform, private WindowEvents {
   int ScreenHeight() override;
   void OsVersion(int* major, int* minor) override;
   uint32_t TickCount() override;
-  bool FileExists(const char* name) override;
-  FileHandle OpenExclusive(const char* name, bool create) override;
-  int ReadFile(FileHandle file, void* buffer, int size) override;
-  bool SeekToStart(FileHandle file) override;
-  int WriteFile(FileHandle file, const void* data, int size) override;
-  bool FlushFile(FileHandle file) override;
-  bool CloseFile(FileHandle file) override;
+  FileHandle LockProgress(const char* lockName) override;
+  void UnlockProgress(FileHandle lock) override;
+  int ReadProgress(const char* name, void* buffer, int size) override;
+  bool ReplaceProgress(const char* name, const char* tempName, const void* data, int size) override;
   bool BringRunningReaderForward(const char* className) override;
 
  private:
+  // Runs a message box's modal loop; Stop can end it.
+  int RunBox(QMessageBox& box);
   struct Control {
     QPointer<QWidget> widget;
     ControlKind kind;
@@ -217,6 +222,9 @@ class QtPlatform final : public Platform, private WindowEvents {
   bool inputPending_ = false;
   bool shownSinceInput_ = false;
   QElapsedTimer inputClock_;
+  posix::ProgressFiles progressFiles_;            // in the current directory
+  std::vector<QPointer<QMessageBox>> openBoxes_;  // the message boxes open, innermost last
+  bool stopping_ = false;
 };
 
 }  // namespace qm::qt

@@ -1,7 +1,6 @@
 #include "platform/terminal/terminal_reader.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <poll.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <utility>
 
 #include "platform/terminal/cp1252_text.h"
@@ -19,6 +19,8 @@ namespace qm::terminal {
 namespace {
 
 constexpr const char* kPrompt = "> ";
+constexpr size_t kReadChunk = 4096;
+constexpr size_t kMaxLine = 4096;          // bytes of one input line
 constexpr const char* kPageRule = "----";  // opens every page
 constexpr char kAnswerMark = '\'';
 // The opening pages advance on the timer; the terminal shows each and goes on at once. A
@@ -120,19 +122,13 @@ void TerminalPlatform::RepaintNow() {
 }
 
 bool TerminalPlatform::BringRunningReaderForward(const char* /*className*/) {
-  // There is no window to bring forward. Another reader holds the file's lock when a probe
-  // of it finds the lock taken; any other failure is the reader's own error box.
-  const std::string path =
-      directory.empty() ? kProgressFileName : directory + "/" + kProgressFileName;
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  close(fd);
-  if (!held) return false;
+  // There is no window to bring forward: the reader says who holds the lock. Any other
+  // failure is the reader's own error box.
+  if (!lockHeldElsewhere()) return false;
   std::fprintf(err_,
                "%s: another Quenmoor reader is open in this directory (it holds %s). Close "
                "it, or start this one in another directory.\n",
-               options_.programName.c_str(), kProgressFileName);
+               options_.programName.c_str(), kProgressLockFileName);
   return true;
 }
 
@@ -145,15 +141,64 @@ uint32_t TerminalPlatform::TickCount() {
                                static_cast<uint64_t>(now.tv_nsec) / kNsPerMs);
 }
 
+bool TerminalPlatform::NextLine(std::string* line) {
+  // The input is read with read(2), not stdio, so that waiting for it can also wait for the
+  // stop: a signal that arrives at any moment ends the wait.
+  const int inFd = fileno(in_);
+  while (true) {
+    // The stop comes before any line still waiting in the buffer.
+    pollfd stop = {options_.stopFd, POLLIN, 0};
+    if (options_.stopFd >= 0 && poll(&stop, 1, 0) > 0) stopped_ = true;
+    if (stopped_) return false;
+    const size_t end = pending_.find('\n');
+    if (end != std::string::npos || (inputEnded_ && !pending_.empty())) {
+      const size_t taken = end == std::string::npos ? pending_.size() : end + 1;
+      *line = pending_.substr(0, taken);
+      pending_.erase(0, taken);
+      return true;
+    }
+    // A line longer than any command or answer is cut there and the rest of it dropped, so
+    // that no input can fill the memory.
+    if (pending_.size() >= kMaxLine) {
+      *line = pending_.substr(0, kMaxLine);
+      pending_.clear();
+      droppingLine_ = true;
+      return true;
+    }
+    if (inputEnded_) return false;
+    pollfd waits[2] = {{inFd, POLLIN, 0}, {options_.stopFd, POLLIN, 0}};
+    const nfds_t count = options_.stopFd >= 0 ? 2 : 1;
+    if (poll(waits, count, -1) < 0) {
+      if (errno == EINTR) continue;
+      inputEnded_ = true;
+      continue;
+    }
+    if (count == 2 && waits[1].revents != 0) {
+      stopped_ = true;
+      return false;
+    }
+    char buffer[kReadChunk];
+    const ssize_t n = read(inFd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      inputEnded_ = true;
+      continue;
+    }
+    std::string_view got(buffer, static_cast<size_t>(n));
+    if (droppingLine_) {
+      const size_t end = got.find('\n');
+      if (end == std::string_view::npos) continue;
+      got.remove_prefix(end + 1);
+      droppingLine_ = false;
+    }
+    pending_.append(got);
+  }
+}
+
 bool TerminalPlatform::ReadLine(std::string* line) {
   line->clear();
-  char buffer[256];
-  bool any = false;
-  while (std::fgets(buffer, sizeof buffer, in_) != nullptr) {
-    any = true;
-    *line += buffer;
-    if (!line->empty() && line->back() == '\n') break;
-  }
+  const bool any = NextLine(line);
+  if (stopped_) PostClose();
   while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
   if (any && options_.echo) std::fprintf(out_, "%s\n", line->c_str());
   return any;

@@ -24,6 +24,9 @@ struct TerminalOptions {
   std::string directory;  // where the progress file lives; "" is the current directory
   ViewStyle style;
   bool echo = false;  // repeat each line read after its prompt (input that is not a terminal)
+  // Readable when the reader is to stop (a signal arrived): the input is not read any more,
+  // an open question is answered No, and the reader ends as q does, saving. -1: none.
+  int stopFd = -1;
   std::string programName = "quenmoor-text";
 };
 
@@ -46,12 +49,21 @@ class TerminalPlatform : public HeadlessPlatform {
     Attach(reader);
   }
 
-  // Reads one line without its line end; false at the end of the input.
+  // Reads one line without its line end; false at the end of the input or when the reader
+  // is to stop (then the close is posted).
   bool ReadLine(std::string* line);
   bool pageRebuilt = false;  // a rebuild since the page was last shown
 
  private:
+  // The next line of the input, waiting for it or for the stop; false at the end of the
+  // input or at the stop.
+  bool NextLine(std::string* line);
+
   Reader* attached_ = nullptr;
+  std::string pending_;  // read from the input, not yet taken as lines
+  bool inputEnded_ = false;
+  bool droppingLine_ = false;  // the rest of an overlong line is being dropped
+  bool stopped_ = false;
   std::FILE* in_;
   std::FILE* out_;
   std::FILE* err_;

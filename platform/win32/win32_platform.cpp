@@ -24,6 +24,8 @@ constexpr int kFontWeightBold = 700;
 constexpr int kFontWeightLight = 300;
 constexpr DWORD kProgressAccess = GENERIC_READ | GENERIC_WRITE;
 constexpr DWORD kNoSharing = 0;
+constexpr DWORD kFindReaderMs = 2000;  // how long a second reader looks for the first's window
+constexpr DWORD kFindReaderPauseMs = 50;
 // Text buttons are framed like a WS_BORDER window: a one-pixel frame around the client area.
 constexpr int kPageButtonBorder = 1;
 
@@ -695,47 +697,103 @@ uint32_t Win32Platform::TickCount() { return GetTickCount(); }
 
 // ---- progress file -----------------------------------------------------------------------------
 
-bool Win32Platform::FileExists(const char* name) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(name, &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  return true;
-}
-
-FileHandle Win32Platform::OpenExclusive(const char* name, bool create) {
-  // Share mode 0 keeps a second reader from opening the file while this one runs.
-  HANDLE file = CreateFileA(name, kProgressAccess, kNoSharing, nullptr,
-                            create ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_HIDDEN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    log_.Line("progress open failed error=%lu", GetLastError());
+FileHandle Win32Platform::LockProgress(const char* lockName) {
+  // Share mode 0 keeps every other reader from opening the lock file while this one runs;
+  // the system closes the handle when the process ends, however it ends.
+  HANDLE lock = CreateFileA(lockName, kProgressAccess, kNoSharing, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (lock == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    lockHeldElsewhere_ = error == ERROR_SHARING_VIOLATION;
+    log_.Line("progress lock failed error=%lu", error);
     return kNoFile;
   }
-  return reinterpret_cast<FileHandle>(file);
+  return reinterpret_cast<FileHandle>(lock);
 }
 
-int Win32Platform::ReadFile(FileHandle file, void* buffer, int size) {
-  DWORD read = 0;
-  if (!::ReadFile(ToHandle(file), buffer, static_cast<DWORD>(size), &read, nullptr)) return -1;
-  return static_cast<int>(read);
+void Win32Platform::UnlockProgress(FileHandle lock) {
+  if (lock != kNoFile) CloseHandle(ToHandle(lock));
 }
 
-bool Win32Platform::SeekToStart(FileHandle file) {
-  return SetFilePointer(ToHandle(file), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+int Win32Platform::ReadProgress(const char* name, void* buffer, int size) {
+  HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    log_.Line("progress read failed error=%lu", error);
+    return error == ERROR_FILE_NOT_FOUND ? kFileAbsent : kFileUnreadable;
+  }
+  auto* bytes = static_cast<char*>(buffer);
+  int total = 0;
+  while (total < size) {
+    DWORD got = 0;
+    if (!::ReadFile(file, bytes + total, static_cast<DWORD>(size - total), &got, nullptr)) {
+      total = kFileUnreadable;
+      break;
+    }
+    if (got == 0) break;
+    total += static_cast<int>(got);
+  }
+  CloseHandle(file);
+  return total;
 }
 
-int Win32Platform::WriteFile(FileHandle file, const void* data, int size) {
+namespace {
+
+bool WriteAll(HANDLE file, const void* data, int size) {
   DWORD written = 0;
-  if (!::WriteFile(ToHandle(file), data, static_cast<DWORD>(size), &written, nullptr)) return -1;
-  return static_cast<int>(written);
+  return ::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) &&
+         written == static_cast<DWORD>(size);
 }
 
-bool Win32Platform::FlushFile(FileHandle file) { return FlushFileBuffers(ToHandle(file)) != 0; }
+// An older, longer file keeps what lies past the record.
+bool CopyTail(const char* name, int from, HANDLE out) {
+  HANDLE in = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return true;  // no old file: nothing follows the record
+  bool ok = SetFilePointer(in, from, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+  char buffer[4096];
+  while (ok) {
+    DWORD got = 0;
+    ok = ::ReadFile(in, buffer, sizeof buffer, &got, nullptr) != 0;
+    if (!ok || got == 0) break;
+    ok = WriteAll(out, buffer, static_cast<int>(got));
+  }
+  CloseHandle(in);
+  return ok;
+}
 
-bool Win32Platform::CloseFile(FileHandle file) { return CloseHandle(ToHandle(file)) != 0; }
+}  // namespace
+
+bool Win32Platform::ReplaceProgress(const char* name, const char* tempName, const void* data,
+                                    int size) {
+  HANDLE out = CreateFileA(tempName, GENERIC_WRITE, kNoSharing, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (out == INVALID_HANDLE_VALUE) {
+    log_.Line("progress save failed step=create error=%lu", GetLastError());
+    return false;
+  }
+  bool ok = WriteAll(out, data, size) && CopyTail(name, size, out);
+  ok = ok && FlushFileBuffers(out) != 0;
+  ok = CloseHandle(out) != 0 && ok;
+  // The move replaces the old file in one step and returns once it is on disk.
+  ok = ok && MoveFileExA(tempName, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) {
+    log_.Line("progress save failed error=%lu", GetLastError());
+    DeleteFileA(tempName);
+  }
+  return ok;
+}
 
 bool Win32Platform::BringRunningReaderForward(const char* className) {
+  // A reader that holds the lock may not have made its window yet (they were started
+  // together): it is looked for a little while.
   HWND running = FindWindowA(className, nullptr);
+  const DWORD start = GetTickCount();
+  while (!running && lockHeldElsewhere_ && GetTickCount() - start < kFindReaderMs) {
+    Sleep(kFindReaderPauseMs);
+    running = FindWindowA(className, nullptr);
+  }
   log_.Line("running reader %s", running ? "found" : "not found");
   if (!running) return false;
   SetActiveWindow(running);

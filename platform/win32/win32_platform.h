@@ -76,13 +76,10 @@ class Win32Platform final : public Platform {
   int ScreenHeight() override;
   void OsVersion(int* major, int* minor) override;
   uint32_t TickCount() override;
-  bool FileExists(const char* name) override;
-  FileHandle OpenExclusive(const char* name, bool create) override;
-  int ReadFile(FileHandle file, void* buffer, int size) override;
-  bool SeekToStart(FileHandle file) override;
-  int WriteFile(FileHandle file, const void* data, int size) override;
-  bool FlushFile(FileHandle file) override;
-  bool CloseFile(FileHandle file) override;
+  FileHandle LockProgress(const char* lockName) override;
+  void UnlockProgress(FileHandle lock) override;
+  int ReadProgress(const char* name, void* buffer, int size) override;
+  bool ReplaceProgress(const char* name, const char* tempName, const void* data, int size) override;
   bool BringRunningReaderForward(const char* className) override;
 
  private:
@@ -123,6 +120,7 @@ class Win32Platform final : public Platform {
   HWND window_ = nullptr;
   Reader* reader_ = nullptr;
   DebugLog log_;
+  bool lockHeldElsewhere_ = false;  // the last LockProgress met another reader's lock
 
   HFONT boldFont_ = nullptr;
   HFONT normalFont_ = nullptr;

@@ -9,10 +9,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <csignal>
 #include <cstring>
 
 #include "platform/qt/cp1252.h"
 #include "platform/qt/sound_player.h"
+#include "platform/qt/stop_signals.h"
 #include "progress_record.h"
 #include "reader_harness.h"
 
@@ -106,6 +108,8 @@ class ReaderTest : public QObject {
   void quitSavesTheStoryParagraph();
   void exitMenuClosesTheReader();
   void secondReaderBringsTheFirstForward();
+  void stopSignalEndsTheReadingWithASave_data();
+  void stopSignalEndsTheReadingWithASave();
 };
 
 void ReaderTest::initTestCase() {
@@ -528,6 +532,51 @@ void ReaderTest::secondReaderBringsTheFirstForward() {
   other.kill();
   other.waitForFinished();
   QCOMPARE(h->platform().raiseRequests(), 1);
+}
+
+void ReaderTest::stopSignalEndsTheReadingWithASave_data() {
+  QTest::addColumn<int>("signal");
+  QTest::addColumn<bool>("question");
+  for (const auto& [name, signal] :
+       {std::pair{"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}}) {
+    QTest::newRow(QByteArray(name).append(" question").constData()) << signal << true;
+    QTest::newRow(QByteArray(name).append(" message").constData()) << signal << false;
+  }
+}
+
+void ReaderTest::stopSignalEndsTheReadingWithASave() {
+  QFETCH(int, signal);
+  QFETCH(bool, question);
+  auto h = StartAt(kLantern, {kLanternVariable});
+  QVERIFY(h);
+  StopSignals stop([&h] { h->platform().Stop(); });
+  QVERIFY(stop.watching());
+  // The signal arrives while the box is open; should it not end the box, Yes is pressed
+  // after a while, which the checks below catch.
+  QTimer::singleShot(50, [signal] { raise(signal); });
+  QTimer::singleShot(5000, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      box->done(QMessageBox::Yes);
+    }
+  });
+  if (question) {
+    h->Menu(command::kBeginning);
+  } else {
+    h->reader().ErrorBox("Variable 50 does not exist");
+  }
+  // The question was answered No: the story is where it was.
+  QCOMPARE(h->reader().nav.CurrentParagraph, kLantern);
+  QCOMPARE(h->reader().bookState.variables[kLanternVariable].flag, uint8_t{1});
+  ReaderHarness::Settle();
+  QVERIFY(!h->window().isVisible());
+  // No other box opens while the reader ends.
+  h->reader().ErrorBox("a later error");
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
+  QCOMPARE(h->Close(), 0);
+  const QByteArray record = h->ReadProgressFile();
+  QCOMPARE(record.size(), kProgressRecordSize);
+  QCOMPARE(StoredParagraph(record), kLantern);
+  QCOMPARE(StoredFlag(record, kLanternVariable), uint8_t{1});
 }
 
 }  // namespace qm::qt::test

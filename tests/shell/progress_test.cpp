@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "platform/posix/progress_file.h"
 #include "tests/shell/shell_test.h"
 
 namespace qm::test {
@@ -266,6 +268,32 @@ TEST(ProgressFile, PlantedLinkIsRefused) {
   EXPECT_EQ(content, "precious");
 }
 
+// What a save cut off by a crash left beside the file, or a link planted under that name, is
+// replaced by the next save and never followed.
+TEST(ProgressFile, LeftoverNewFileOrLinkBesideTheFileIsReplaced) {
+  for (const bool link : {false, true}) {
+    Session session(FixtureBook("story"));
+    session.WriteProgressFile(ValidRecord(20, 1));
+    const std::string leftover = session.directory() + "/" + kProgressTempFileName;
+    const std::string target = session.directory() + "/elsewhere";
+    { std::ofstream(target) << "precious"; }
+    if (link) {
+      std::filesystem::create_symlink(target, leftover);
+    } else {
+      std::ofstream(leftover) << "half a record";
+    }
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.Click("On"));
+    EXPECT_EQ(Int16At(session.ProgressFile(), progress::kParagraph), 21);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    std::ifstream in(target);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "precious");
+    EXPECT_EQ(session.Close(), 0);
+  }
+}
+
 TEST(ProgressFile, PlantedFifoIsRefusedWithoutWaiting) {
   Session session(FixtureBook("story"));
   ASSERT_EQ(mkfifo(session.ProgressFilePath().c_str(), 0600), 0);
@@ -273,59 +301,196 @@ TEST(ProgressFile, PlantedFifoIsRefusedWithoutWaiting) {
   EXPECT_EQ(session.exitCode(), 1);
 }
 
-TEST(ProgressFile, ShortWriteAtExitIsReportedWithExitCodeOne) {
+// A disk that fills up part-way through the record: the file keeps the previous record
+// whole, and the user is told.
+TEST(ProgressFile, WriteCutOffAtExitLeavesThePreviousRecordWhole) {
   Session session(FixtureBook("story"));
-  session.WriteProgressFile(ValidRecord(20, 1));
+  const std::vector<uint8_t> before = ValidRecord(20, 1);
+  session.WriteProgressFile(before);
   ASSERT_TRUE(session.Start());
-  session.platform().failWriteAfter = 100;
+  ASSERT_TRUE(session.Click("On"));  // saved: paragraph 21
+  const std::vector<uint8_t> saved = session.ProgressFile();
+  ASSERT_EQ(Int16At(saved, progress::kParagraph), 21);
+  session.reader().bookState.variables[3].flag = 7;  // a change the last save must carry
+  session.platform().failWriteAfter = 4096;
   EXPECT_EQ(session.Close(), 1);
   ASSERT_FALSE(session.Messages().empty());
   EXPECT_EQ(session.Messages().back().text, "The progress could not be saved");
   EXPECT_TRUE(session.reader().shell.saveFailed);
+  ExpectSameBytes(session.ProgressFile(), saved);
+  EXPECT_FALSE(std::filesystem::exists(session.directory() + "/" + kProgressTempFileName));
+
+  // The next run resumes the last whole record.
+  Session next(FixtureBook("story"), session.directory());
+  ASSERT_TRUE(next.Start());
+  EXPECT_EQ(FirstLine(next), "Corridor 2");
 }
 
-// The order of the file calls at the end, and a flush that fails.
+TEST(ProgressFile, EveryStoryMoveIsSavedAndNothingElse) {
+  Session session(FixtureBook("story"));
+  OpenFirstStoryPage(session);
+  const int atStart = session.platform().progressWrites;
+  ASSERT_TRUE(session.Click("Take the lamp"));  // variable 1 held; paragraph 10
+  std::vector<uint8_t> file = session.ProgressFile();
+  EXPECT_EQ(Int16At(file, progress::kParagraph), 10);
+  EXPECT_EQ(file[SlotOffset(1, progress::kSlotFlag)], 1);
+  EXPECT_EQ(session.platform().progressWrites, atStart + 1);
+
+  // Side pages are not saved; back on the story, an unchanged record is not written again.
+  session.Command(command::kInformation);
+  ASSERT_TRUE(session.Click("Lamp details"));
+  session.Command(command::kReturn);
+  EXPECT_EQ(FirstLine(session), "South");
+  EXPECT_EQ(session.platform().progressWrites, atStart + 1);
+
+  // A change made on a side page goes with the next story move.
+  session.Command(command::kSounds);
+  ASSERT_TRUE(session.Click("Sound"));  // the check box, now off
+  session.Command(command::kSoundOk);
+  EXPECT_EQ(session.platform().progressWrites, atStart + 2);
+  file = session.ProgressFile();
+  EXPECT_EQ(file[progress::kSoundOn], 0);
+  EXPECT_EQ(Int16At(file, progress::kParagraph), 10);
+}
+
+TEST(ProgressFile, AFailedSaveWhileReadingIsToldOnceAndTheExitSaveStillCounts) {
+  Session session(FixtureBook("story"));
+  session.WriteProgressFile(ValidRecord(20, 1));
+  ASSERT_TRUE(session.Start());
+  session.platform().failWriteAfter = 0;
+  ASSERT_TRUE(session.Click("On"));
+  ASSERT_TRUE(session.Click("On"));
+  ASSERT_EQ(session.Messages().size(), 1u);
+  EXPECT_EQ(session.Messages()[0].text, "The progress could not be saved");
+  EXPECT_EQ(Int16At(session.ProgressFile(), progress::kParagraph), 20);
+  session.platform().failWriteAfter = -1;
+  EXPECT_EQ(session.Close(), 0);
+  EXPECT_EQ(session.Messages().size(), 1u);
+  EXPECT_EQ(Int16At(session.ProgressFile(), progress::kParagraph), 22);
+}
+
+bool LockIsFree(const std::string& directory) {
+  posix::ProgressFiles other;
+  other.SetDirectory(directory);
+  const FileHandle lock = other.Lock(kProgressLockFileName);
+  other.Unlock(lock);
+  return lock != kNoFile;
+}
+
+// The session ends (the system shuts down) while a message box of a page build is open:
+// the half-built page is not saved, the last finished one stays, and the lock is let go.
+TEST(ProgressFile, EndingDuringABuildKeepsTheLastFinishedPage) {
+  Session session(FixtureBook("broken"));
+  OpenFirstStoryPage(session);
+  const std::vector<uint8_t> before = session.ProgressFile();
+  int exitCode = -1;
+  session.duringMessageBox = [&](Session& s, const SessionMessage&) {
+    s.reader().OnDestroy();
+    exitCode = s.reader().ShutDown(0);
+  };
+  ASSERT_TRUE(session.Click("Broken"));
+  EXPECT_EQ(exitCode, 0);
+  ExpectSameBytes(session.ProgressFile(), before);
+  EXPECT_EQ(Int16At(before, progress::kParagraph), 2);
+  EXPECT_TRUE(LockIsFree(session.directory()));
+}
+
+// The file or its directory removed or replaced while the reader runs.
+TEST(ProgressFile, VanishedFile) {
+  {
+    // The file alone removed: the record is written there again.
+    Session session(FixtureBook("story"));
+    session.WriteProgressFile(ValidRecord(20, 1));
+    ASSERT_TRUE(session.Start());
+    std::filesystem::remove(session.ProgressFilePath());
+    EXPECT_EQ(session.Close(), 0);
+    EXPECT_EQ(Int16At(session.ProgressFile(), progress::kParagraph), 20);
+    EXPECT_TRUE(session.Messages().empty());
+  }
+  {
+    // The directory removed: nothing can be saved, and the user is told.
+    Session holder(FixtureBook("story"));  // owns the temporary parent directory
+    const std::string directory = holder.directory() + "/reading";
+    std::filesystem::create_directory(directory);
+    Session session(FixtureBook("story"), directory);
+    session.WriteProgressFile(ValidRecord(20, 1));
+    ASSERT_TRUE(session.Start());
+    std::filesystem::remove_all(directory);
+    EXPECT_EQ(session.Close(), 1);
+    ASSERT_EQ(session.Messages().size(), 1u);
+    EXPECT_EQ(session.Messages()[0].text, "The progress could not be saved");
+    EXPECT_FALSE(std::filesystem::exists(directory));
+  }
+  {
+    // The directory moved away and another put in its place: the record goes with the
+    // directory the reader started in (and holds the lock in), not into the stranger.
+    Session holder(FixtureBook("story"));
+    const std::string directory = holder.directory() + "/reading";
+    const std::string moved = holder.directory() + "/moved";
+    std::filesystem::create_directory(directory);
+    Session session(FixtureBook("story"), directory);
+    session.WriteProgressFile(ValidRecord(20, 1));
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.Click("On"));
+    std::filesystem::rename(directory, moved);
+    std::filesystem::create_directory(directory);
+    ASSERT_TRUE(session.Click("On"));
+    EXPECT_EQ(session.Close(), 0);
+    EXPECT_FALSE(std::filesystem::exists(directory + "/" + kProgressFileName));
+    std::ifstream in(moved + "/" + kProgressFileName, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    EXPECT_EQ(Int16At(file, progress::kParagraph), 22);
+  }
+}
+
+// The order of the file calls at the end, and a replacement that fails.
 class FileCallPlatform : public HeadlessPlatform {
  public:
   std::vector<std::string> calls;
-  bool failFlush = false;
-  bool SeekToStart(FileHandle file) override {
-    calls.push_back("seek");
-    return HeadlessPlatform::SeekToStart(file);
+  bool failReplace = false;
+  FileHandle LockProgress(const char* lockName) override {
+    calls.push_back(std::string("lock ") + lockName);
+    return HeadlessPlatform::LockProgress(lockName);
   }
-  int WriteFile(FileHandle file, const void* data, int size) override {
-    calls.push_back("write " + std::to_string(size));
-    return HeadlessPlatform::WriteFile(file, data, size);
+  void UnlockProgress(FileHandle lock) override {
+    calls.push_back("unlock");
+    HeadlessPlatform::UnlockProgress(lock);
   }
-  bool FlushFile(FileHandle file) override {
-    calls.push_back("flush");
-    return !failFlush && HeadlessPlatform::FlushFile(file);
+  int ReadProgress(const char* name, void* buffer, int size) override {
+    calls.push_back(std::string("read ") + name + " " + std::to_string(size));
+    return HeadlessPlatform::ReadProgress(name, buffer, size);
   }
-  bool CloseFile(FileHandle file) override {
-    calls.push_back("close");
-    return HeadlessPlatform::CloseFile(file);
+  bool ReplaceProgress(const char* name, const char* tempName, const void* data,
+                       int size) override {
+    calls.push_back(std::string("replace ") + name + " " + tempName + " " + std::to_string(size));
+    return !failReplace && HeadlessPlatform::ReplaceProgress(name, tempName, data, size);
   }
 };
 
 class SaveOrderTest : public ::testing::TestWithParam<bool> {};
 
-TEST_P(SaveOrderTest, RecordIsWrittenWholeThenFlushedThenClosed) {
-  const bool failFlush = GetParam();
+TEST_P(SaveOrderTest, LockFirstThenReadAndTheLockLetGoOnlyAfterTheLastWrite) {
+  const bool failReplace = GetParam();
   Session directory(FixtureBook("story"));  // only for its temporary directory
+  directory.WriteProgressFile(ValidRecord(20, 1));
   FileCallPlatform platform;
   platform.directory = directory.directory();
-  platform.failFlush = failFlush;
   Reader reader(FixtureBook("story"), platform);
   platform.Attach(&reader);
   ASSERT_TRUE(reader.StartUp());
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"lock VRL0quenmoor.lck", "read VRL0quenmoor.dat 7968"}));
   platform.calls.clear();
+  platform.failReplace = failReplace;
   reader.OnDestroy();
-  EXPECT_EQ(reader.ShutDown(0), failFlush ? 1 : 0);
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{"seek", "write 7968", "flush", "close"}));
-  EXPECT_EQ(platform.Messages().empty(), !failFlush);
+  EXPECT_EQ(reader.ShutDown(0), failReplace ? 1 : 0);
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"replace VRL0quenmoor.dat VRL0quenmoor.new 7968", "unlock"}));
+  EXPECT_EQ(platform.Messages().empty(), !failReplace);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flush, SaveOrderTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(FailedReplace, SaveOrderTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace qm::test

@@ -106,8 +106,12 @@ TEST(StartUp, ToolbarSpreadsOverTheClientWidth) {
 TEST(Opening, FirstStartRunsTheOpeningPagesOnTimerOne) {
   Session session(FixtureBook("story"));
   ASSERT_TRUE(session.Start());
-  EXPECT_TRUE(session.ProgressFileExists());
-  EXPECT_TRUE(session.ProgressFile().empty()) << "nothing is written before the end";
+  // A new file holds a fresh record from the start: the opening paragraph, sounds on.
+  const std::vector<uint8_t> file = session.ProgressFile();
+  ASSERT_EQ(file.size(), static_cast<size_t>(kProgressRecordSize));
+  EXPECT_EQ(Int16At(file, progress::kParagraph), kFirstStoryParagraph);
+  EXPECT_EQ(file[progress::kSoundOn], 1);
+  EXPECT_EQ(Int32At(file, progress::kMagic), kProgressMagic);
 
   EXPECT_EQ(session.PageText(), "\n\n[pic 1100]\n\nPresents\n");
   EXPECT_TRUE(session.platform().timerRunning);

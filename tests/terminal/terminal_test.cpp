@@ -145,15 +145,27 @@ TEST_F(TerminalTest, PlaysFromTheOpeningPagesToAnEnding) {
 }
 
 TEST_F(TerminalTest, SecondReaderIsRefused) {
-  const std::string path = dir_.ProgressFile();
-  const FileHandle held = posix::OpenExclusive(path.c_str(), true);
+  posix::ProgressFiles other;
+  other.SetDirectory(dir_.path());
+  const FileHandle held = other.Lock(kProgressLockFileName);
   ASSERT_NE(held, kNoFile);
   const Transcript t = Play(clean_, dir_.path(), "n\n");
   EXPECT_EQ(t.exitCode, 1);
   EXPECT_TRUE(Has(t.err, "another Quenmoor reader is open in this directory")) << t.err;
   EXPECT_EQ(t.out, "");
-  posix::CloseFile(held);
+  other.Unlock(held);
   EXPECT_EQ(Play(clean_, dir_.path(), "n\n").exitCode, 0);
+}
+
+TEST_F(TerminalTest, AnOverlongLineIsCutAndItsRestDropped) {
+  const std::string huge(100000, 'x');
+  const Transcript t = Play(clean_, dir_.path(), "n\n" + huge + "\nLeft\nq\n");
+  EXPECT_EQ(t.exitCode, 0) << t.err;
+  // One line of 4,096 characters is taken (and refused); the next line is the next command.
+  EXPECT_TRUE(Has(t.out, "> " + std::string(4096, 'x') + "\nChoose a number")) << t.out.size();
+  EXPECT_FALSE(Has(t.out, std::string(4097, 'x')));
+  EXPECT_TRUE(Has(t.out, "> Left\n\n----\nHome\n"));
+  EXPECT_EQ(SavedParagraph(dir_), 13);
 }
 
 TEST_F(TerminalTest, TypedAnswers) {

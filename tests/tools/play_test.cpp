@@ -218,6 +218,13 @@ TEST(PlayTest, ProgramExitStatus) {
            {"play " + clean + " --random 5 --seed 1 --steps", 2},
            {"play " + clean + " --random 5 --seed 1 --colour red", 2},
            {"play " + clean + " --random 5 --seed 1 --start-restart 14", 2},
+           // Numbers past their bounds (they once wrapped around in an int).
+           {"play " + clean + " --random 4294967297 --seed 1", 2},
+           {"play " + clean + " --random 5 --seed 1 --jobs 4294967297", 2},
+           {"play " + clean + " --random 5 --seed 1 --jobs 257", 2},
+           {"play " + clean + " --random 5 --seed 1 --steps 1000001", 2},
+           {"play " + clean + " --random 5 --seed 1 --loop-limit 99999999999", 2},
+           {"play " + clean + " --random 5 --seed 1 --jobs 256 --steps 1000000", 0},
            {"play " + kBooks + "/missing --random 5 --seed 1", 1},
        }) {
     EXPECT_EQ(RunProgram(c.arguments), c.status) << c.arguments;

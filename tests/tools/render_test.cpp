@@ -108,5 +108,27 @@ TEST(RenderTest, RestartButtonsNeedTheirPointEnabled) {
   EXPECT_TRUE(Has(lines, R"({"type":"item","kind":1,"text":"The Gate "})"));
 }
 
+// Numbers out of their range are refused, not wrapped around.
+TEST(RenderTest, SeedOutOfRangeIsRefused) {
+  for (const auto& [seed, accepted] :
+       std::vector<std::pair<std::string, bool>>{{"0", true},
+                                                 {"4294967295", true},
+                                                 {"4294967296", false},
+                                                 {"-1", false},
+                                                 {"99999999999999999999", false},
+                                                 {"12x", false}}) {
+    std::vector<std::string> storage = {"bookc", "render", kFixture, "--seed", seed};
+    std::vector<char*> argv;
+    for (std::string& a : storage) argv.push_back(a.data());
+    PreviewOptions options;
+    std::vector<std::string> rest;
+    std::string error;
+    EXPECT_EQ(
+        ParsePreviewOptions(static_cast<int>(argv.size()), argv.data(), 2, &options, &rest, &error),
+        accepted)
+        << seed;
+  }
+}
+
 }  // namespace
 }  // namespace bookc

@@ -347,6 +347,10 @@ scenario_first_run() {
     { bad "typed answer and Return lead on" "$(awk -v a="$mark" 'NR > a' "$log" | tail -3)"; return 1; }
   ok "typing 'lamp' and Return leads to paragraph 11"
   settle "$log"
+  # Each story move is saved at once (the file replaced whole), not only at the end.
+  [ "$(u16_at "$dir/VRL0quenmoor.dat" $OFFSET_PARAGRAPH)" = 11 ] &&
+    ok "the move to paragraph 11 is saved while reading" ||
+    bad "the move is saved while reading" "paragraph $(u16_at "$dir/VRL0quenmoor.dat" $OFFSET_PARAGRAPH)"
 
   mark=$(lines "$log")
   xdotool key alt+m
@@ -398,6 +402,8 @@ scenario_first_run() {
   attributes=$(cd "$dir" && wine cmd /c attrib VRL0quenmoor.dat 2>/dev/null | tr -d '\r')
   [[ "$attributes" =~ ^[A-Z\ ]*H ]] && ok "the progress file is hidden" ||
     bad "the progress file is hidden" "attrib: $attributes"
+  [ ! -e "$dir/VRL0quenmoor.new" ] && ok "no half-made record is left beside the file" ||
+    bad "a new record was left beside the file"
 }
 
 # ---- scenario 2: the second run resumes, answers No, turns the sound off, closes on a side page
@@ -488,6 +494,65 @@ scenario_end_session() {
     bad "end session message" "exit $code"
   # Nothing of the reader runs after the session has ended: the record was written before.
   expect_progress "$dir/VRL0quenmoor.dat" 2 1 "" "0:1" "saved at the end of the session"
+}
+
+# The same with the question of Start at the Beginning open: the session's end answers for it.
+scenario_end_session_in_question() {
+  local dir=$work/session-question log=$work/session-question/reader.log mark xy code
+  start_reader "$e2e_exe" "$dir" reader
+  wait_line "$log" 0 'rebuild=1 paragraph=2 special=1 ' $WAIT_START >/dev/null ||
+    { bad "end session in a question: reader reaches the third opening page"; return 1; }
+  settle "$log"
+  mark=$(lines "$log")
+  xy=$(toolbar_centre "$log" 511) && click_at $xy
+  wait_line "$log" "$mark" 'rebuild=1 paragraph=2 special=0' $WAIT_STEP >/dev/null ||
+    { bad "end session in a question: Next leads to paragraph 2"; return 1; }
+  settle "$log"
+  mark=$(lines "$log")
+  xdotool key alt+m
+  sleep 0.5
+  xdotool key b
+  wait_line "$log" "$mark" '^question ' $WAIT_STEP >/dev/null ||
+    { bad "end session in a question: the question opens"; return 1; }
+  wineboot --end-session >/dev/null 2>&1
+  code=$(wait_exit "$dir" reader $WAIT_STEP) || code=none
+  grep -q '^endsession' "$log" && ok "the end of the session reaches the reader in a question" ||
+    bad "end session in a question" "exit $code"
+  expect_progress "$dir/VRL0quenmoor.dat" 2 1 "" "0:1" "saved at the end of the session in a question"
+}
+
+# ---- scenario 3b: two readers started at the same moment in a new directory ----------------
+
+scenario_started_together() {
+  local trial dir code_a code_b runner deadline together=0
+  for trial in 1 2 3 4 5; do
+    dir=$work/together$trial
+    mkdir -p "$dir"
+    start_reader "$e2e_exe" "$dir" a
+    start_reader "$e2e_exe" "$dir" b
+    # The refused one ends by itself; the other opens its window.
+    deadline=$(( $(date +%s) + WAIT_START ))
+    while [ ! -s "$dir/a.exit" ] && [ ! -s "$dir/b.exit" ] && [ "$(date +%s)" -le "$deadline" ]; do
+      sleep 0.05
+    done
+    if [ -s "$dir/a.exit" ]; then runner=b; else runner=a; fi
+    wait_line "$dir/$runner.log" 0 '^paint seq=1 ' $WAIT_START >/dev/null ||
+      { bad "started together ($trial): one reader shows its window"; return 1; }
+    settle "$dir/$runner.log"
+    xdotool key alt+F4
+    code_a=$(wait_exit "$dir" a $WAIT_STEP) || code_a=none
+    code_b=$(wait_exit "$dir" b $WAIT_STEP) || code_b=none
+    if [ "$code_a$code_b" = 01 ] || [ "$code_a$code_b" = 10 ]; then
+      together=$((together + 1))
+    else
+      bad "started together ($trial): exit codes" "$code_a and $code_b"
+    fi
+    [ "$(u16_at "$dir/VRL0quenmoor.dat" $OFFSET_PARAGRAPH)" = 2 ] &&
+      [ "$(byte_at "$dir/VRL0quenmoor.dat" $OFFSET_SOUND)" = 1 ] &&
+      [ "$(u32_at "$dir/VRL0quenmoor.dat" $OFFSET_MAGIC)" = "$MAGIC" ] ||
+      bad "started together ($trial): a fresh record" "$(od -An -tx1 -N4 "$dir/VRL0quenmoor.dat")"
+  done
+  [ "$together" = 5 ] && ok "of two readers started together exactly one ran, 5 times out of 5"
 }
 
 # ---- scenario 4: Quenmoor itself: first start, Next, a choice, the system menu's Close --------
@@ -609,6 +674,8 @@ summary() {
 scenario_first_run || wineserver -k
 scenario_resume || wineserver -k
 scenario_end_session || wineserver -k
+scenario_end_session_in_question || wineserver -k
+scenario_started_together || wineserver -k
 if [ -f "$book_exe" ]; then
   scenario_quenmoor || wineserver -k
   scenario_interop || wineserver -k

@@ -6,6 +6,7 @@
 #include <unistd.h>  // isatty
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +23,13 @@ namespace bookc {
 namespace {
 
 constexpr const char* kUsage =
-    "play BOOKDIR --random N --seed S [--steps M] [--loop-limit L] [--jobs J] "
-    "[--start-restart K]";
+    "play BOOKDIR --random N --seed S [--steps M] [--loop-limit L] [--jobs J] [--start-restart K]\n"
+    "  N 1 to 100000000, S 0 or more, M and L 1 to 1000000, J 1 to 256";
+// Bounds of the numbers: beyond them a run would not end in any useful time, or the count
+// would not fit the int it is kept in.
+constexpr long kMaxRuns = 100000000;
+constexpr long kMaxSteps = 1000000;
+constexpr long kMaxJobs = 256;
 constexpr int kBarWidth = 40;
 // The bar appears once a run has taken this long, and is redrawn at most this often.
 constexpr auto kBarDelay = std::chrono::seconds(1);
@@ -31,8 +37,8 @@ constexpr auto kBarInterval = std::chrono::milliseconds(100);
 
 using Clock = std::chrono::steady_clock;
 
-bool ParseCount(const char* text, long minimum, long* value) {
-  return ParseInteger(text, value) && *value >= minimum;
+bool ParseCount(const char* text, long minimum, long maximum, long* value) {
+  return ParseInteger(text, value) && *value >= minimum && *value <= maximum;
 }
 
 bool ParseArguments(int argc, char** argv, PlayOptions* options) {
@@ -43,20 +49,21 @@ bool ParseArguments(int argc, char** argv, PlayOptions* options) {
     long value = 0;
     const char* option = argv[i];
     const char* argument = argv[i + 1];
-    if (std::strcmp(option, "--random") == 0 && ParseCount(argument, 1, &value)) {
+    if (std::strcmp(option, "--random") == 0 && ParseCount(argument, 1, kMaxRuns, &value)) {
       options->runs = static_cast<int>(value);
       haveRuns = true;
-    } else if (std::strcmp(option, "--seed") == 0 && ParseCount(argument, 0, &value)) {
+    } else if (std::strcmp(option, "--seed") == 0 && ParseCount(argument, 0, LONG_MAX, &value)) {
       options->seed = static_cast<uint64_t>(value);
       haveSeed = true;
-    } else if (std::strcmp(option, "--steps") == 0 && ParseCount(argument, 1, &value)) {
+    } else if (std::strcmp(option, "--steps") == 0 && ParseCount(argument, 1, kMaxSteps, &value)) {
       options->maxSteps = static_cast<int>(value);
-    } else if (std::strcmp(option, "--loop-limit") == 0 && ParseCount(argument, 1, &value)) {
+    } else if (std::strcmp(option, "--loop-limit") == 0 &&
+               ParseCount(argument, 1, kMaxSteps, &value)) {
       options->loopLimit = static_cast<int>(value);
-    } else if (std::strcmp(option, "--jobs") == 0 && ParseCount(argument, 1, &value)) {
+    } else if (std::strcmp(option, "--jobs") == 0 && ParseCount(argument, 1, kMaxJobs, &value)) {
       options->jobs = static_cast<int>(value);
-    } else if (std::strcmp(option, "--start-restart") == 0 && ParseCount(argument, 0, &value) &&
-               value < qm::kMaxRestartPoints) {
+    } else if (std::strcmp(option, "--start-restart") == 0 &&
+               ParseCount(argument, 0, qm::kMaxRestartPoints - 1, &value)) {
       options->startRestart = static_cast<int>(value);
     } else {
       return false;

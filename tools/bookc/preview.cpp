@@ -1,5 +1,6 @@
 #include "tools/bookc/preview.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,7 +86,7 @@ const char* PreviewOptionsHelp() {
          "  --flag V             preset variable V's flag\n"
          "  --enable-restart K   preset restart point K as recorded\n"
          "  --sound off          sounds off\n"
-         "  --seed S             seed the random generator with S\n"
+         "  --seed S             seed the random generator with S (0 to 4294967295)\n"
          "  --choose ID          after the build, choose the control with that id\n"
          "  --answer TEXT        the text typed into the edit box chosen with --choose\n";
 }
@@ -140,9 +141,11 @@ bool ParsePreviewOptions(int argc, char** argv, int first, PreviewOptions* optio
       ++i;
     } else if (option == "--seed") {
       if (!needValue()) return false;
-      char* end = nullptr;
-      const unsigned long seed = std::strtoul(value, &end, 10);
-      if (*end != '\0') return badValue();
+      // 0 to 4294967295: a minus sign or more digits would wrap around silently.
+      long seed = 0;
+      if (!ParseInteger(value, &seed) || seed < 0 || seed > static_cast<long>(UINT32_MAX)) {
+        return badValue();
+      }
       options->seed = static_cast<uint32_t>(seed);
       options->hasSeed = true;
       ++i;

@@ -1105,7 +1105,8 @@ void Explorer::FindUnreached(ExploreReport* report) const {
     for (auto& [number, u] : pages) {
       if (u.kind != ExploreUnreached::Kind::Unexplained) continue;
       const std::vector<int>& from = referrers[number];
-      bool all = std::any_of(from.begin(), from.end(), [&](int r) { return r != number; });
+      const int page = number;  // clang 14 cannot capture a structured binding
+      bool all = std::any_of(from.begin(), from.end(), [page](int r) { return r != page; });
       for (int r : from) {
         if (r == number) continue;
         const auto it = pages.find(r);

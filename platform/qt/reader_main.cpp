@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "platform/qt/qt_platform.h"
 #include "shell/reader.h"
@@ -51,7 +52,7 @@ bool TimingWanted() {
 
 }  // namespace
 
-int RunReader(int argc, char** argv, const Book& book) {
+int RunReader(int argc, char** argv, const Book& book, PictureDescriber describePicture) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
   QApplication::setDesktopFileName(QString::fromLatin1(kApplicationName));
@@ -60,6 +61,7 @@ int RunReader(int argc, char** argv, const Book& book) {
 
   QtPlatformOptions options;
   options.timing = TimingWanted();
+  options.describePicture = std::move(describePicture);
   QtPlatform platform(options);
   Reader reader(book, platform);
   platform.Attach(&reader);

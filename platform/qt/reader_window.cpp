@@ -65,8 +65,49 @@ int VirtualKeyOf(int qtKey) {
       return kVkUp;
     case Qt::Key_Down:
       return kVkDown;
+    case Qt::Key_Left:
+      return kVkLeft;
+    case Qt::Key_Right:
+      return kVkRight;
+    case Qt::Key_Backspace:
+      return kVkBack;
+    case Qt::Key_Space:
+      return kVkSpace;
+    case Qt::Key_F1:
+      return kVkF1;
     default:
-      return 0;
+      break;
+  }
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return kVkDigit0 + (qtKey - Qt::Key_0);
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return kVkLetterA + (qtKey - Qt::Key_A);
+  return 0;
+}
+
+uint32_t ModifiersOf(Qt::KeyboardModifiers modifiers) {
+  uint32_t bits = 0;
+  if (modifiers & Qt::ShiftModifier) bits |= kModShift;
+  if (modifiers & Qt::ControlModifier) bits |= kModControl;
+  if (modifiers & Qt::AltModifier) bits |= kModAlt;
+  return bits;
+}
+
+bool IsTextSizeKey(const QKeyEvent* event, int* direction) {
+  if (!(event->modifiers() & Qt::ControlModifier) || (event->modifiers() & Qt::AltModifier)) {
+    return false;
+  }
+  switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:  // the plus key without Shift
+      *direction = 1;
+      return true;
+    case Qt::Key_Minus:
+      *direction = -1;
+      return true;
+    case Qt::Key_0:
+      *direction = 0;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -89,8 +130,14 @@ void ClientArea::paintEvent(QPaintEvent* event) {
 }
 
 void ClientArea::keyPressEvent(QKeyEvent* event) {
+  int direction = 0;
+  if (IsTextSizeKey(event, &direction)) {
+    events_->TextSizeKey(direction);
+    event->accept();
+    return;
+  }
   const int key = VirtualKeyOf(event->key());
-  if (key != 0 && events_->WindowKey(key)) {
+  if (key != 0 && events_->WindowKey(key, ModifiersOf(event->modifiers()))) {
     event->accept();
     return;
   }
@@ -178,11 +225,32 @@ void PageScrollBar::wheelEvent(QWheelEvent* event) {
 
 PageButton::PageButton(ControlHandle handle, bool bordered, WindowEvents* events, QWidget* parent)
     : QAbstractButton(parent), handle_(handle), bordered_(bordered), events_(events) {
-  setFocusPolicy(Qt::NoFocus);
+  // Tab only: a click leaves the focus where it was, so the page keeps its keys.
+  setFocusPolicy(Qt::TabFocus);
   connect(this, &QAbstractButton::clicked, this, [this] { events_->ControlClicked(handle_); });
 }
 
 void PageButton::paintEvent(QPaintEvent* /*event*/) { events_->PaintPageButton(handle_, this); }
+
+void PageButton::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      event->modifiers() == Qt::NoModifier) {
+    click();  // the click may rebuild the page: this button is then hidden, awaiting deletion
+    return;
+  }
+  // Space is the button's own; other keys (digits, the toolbar's) go on to the page.
+  QAbstractButton::keyPressEvent(event);
+}
+
+void PageButton::focusInEvent(QFocusEvent* event) {
+  QAbstractButton::focusInEvent(event);
+  update();  // the focus mark
+}
+
+void PageButton::focusOutEvent(QFocusEvent* event) {
+  QAbstractButton::focusOutEvent(event);
+  update();
+}
 
 // ----- EditBox -------------------------------------------------------------------------------
 
@@ -198,9 +266,18 @@ bool EditBox::event(QEvent* event) {
   // Tab must be seen before the widget's focus chain takes it.
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    int direction = 0;
+    if (IsTextSizeKey(key, &direction)) {
+      events_->TextSizeKey(direction);
+      return true;
+    }
     const int code = VirtualKeyOf(key->key());
-    if ((code == kVkTab || code == kVkReturn || code == kVkUp || code == kVkDown) &&
-        events_->EditKey(handle_, code)) {
+    const uint32_t modifiers = ModifiersOf(key->modifiers());
+    // The box's own keys stay with it; Tab, Return, the arrows and the toolbar's keys (with
+    // Ctrl or Alt, or F1) go to the reader first.
+    const bool reader = code == kVkTab || code == kVkReturn || code == kVkUp || code == kVkDown ||
+                        code == kVkF1 || (modifiers & (kModControl | kModAlt)) != 0;
+    if (code != 0 && reader && events_->EditKey(handle_, code, modifiers)) {
       // The command may have rebuilt the page: this box is hidden and awaits deletion.
       return true;
     }

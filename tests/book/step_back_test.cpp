@@ -25,9 +25,11 @@ std::string WholeState(const Session& s) {
     out << std::string(reinterpret_cast<const char*>(snapshot), sizeof snapshot);
   }
   const NavigationState& n = r.nav;
+  // A target's value means something only with a mode.
   out << '|' << n.CurrentParagraph << ' ' << n.ReturnParagraph << ' ' << n.StoryMode << ' '
-      << n.SpecialPage << ' ' << n.NextTarget.mode << ':' << n.NextTarget.value << ' '
-      << n.PrevTarget.mode << ':' << n.PrevTarget.value << '|' << r.script.randomState << '|'
+      << n.SpecialPage << ' ' << n.NextTarget.mode << ':'
+      << (n.NextTarget.mode ? n.NextTarget.value : 0) << ' ' << n.PrevTarget.mode << ':'
+      << (n.PrevTarget.mode ? n.PrevTarget.value : 0) << '|' << r.script.randomState << '|'
       << r.scroll.bar.pos << '|' << s.PageText();
   return out.str();
 }

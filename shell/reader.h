@@ -304,8 +304,8 @@ inline constexpr int kReturn = 3;
 inline constexpr int kPrev = 4;
 inline constexpr int kNext = 5;
 
-// Bitmap resources: an enabled picture on grey, its disabled twin greyed on the same grey; all
-// 40 x 22.
+// Bitmap resources: an enabled picture on grey, the disabled twins on white (a disabled button
+// greys its twin on the button face, as Windows does); all 40 x 22.
 inline constexpr uint16_t kHelpBitmap = 1112;
 inline constexpr uint16_t kRestartBitmap = 1107;
 inline constexpr uint16_t kInfoBitmap = 1108;
@@ -353,7 +353,7 @@ struct ShellState {
 // ---------------------------------------------------------------------------------------
 // Reading comfort: the steps a reader can take back, the page text size
 // ---------------------------------------------------------------------------------------
-inline constexpr int kMaxSteps = 100;  // story choices that can be taken back, newest kept
+inline constexpr int kMaxSteps = 100;        // story choices that can be taken back, newest kept
 inline constexpr int kTextSizeNormal = 100;  // percent of the page fonts' own size
 inline constexpr int kTextSizes[] = {85, kTextSizeNormal, 115, 130, 150, 175, 200};
 
@@ -385,9 +385,9 @@ class StepHistory {
 
 struct ComfortState {
   StepHistory history;
-  StoryStep entry;            // the story page built last, as it was entered
-  bool entryValid = false;    // entry holds a story page
-  bool entryShown = false;    // that page is the one on screen
+  StoryStep entry;              // the story page built last, as it was entered
+  bool entryValid = false;      // entry holds a story page
+  bool entryShown = false;      // that page is the one on screen
   bool choiceUnderWay = false;  // a page control, Next or Prev is acting on a story page
   int textSizePercent = kTextSizeNormal;
   bool pageFontsMade = false;  // between OnCreate and OnDestroy
@@ -585,9 +585,9 @@ class Reader {
   ComfortState comfort;
 
   // Step history hooks of the navigation (shell/step_history.cpp).
-  void NoteRebuild();        // a page is about to be built
-  void NoteLeavingPage();    // the page on screen is about to change
-  void NoteStoryMove();      // GoToParagraph is making a story move
+  void NoteRebuild();      // a page is about to be built
+  void NoteLeavingPage();  // the page on screen is about to change
+  void NoteStoryMove();    // GoToParagraph is making a story move
 
  private:
   void CreatePageFontsAtTextSize();

@@ -30,8 +30,7 @@ bool StepHistory::Pop(StoryStep* step) {
 
 void Reader::NoteRebuild() {
   const int16_t paragraph = nav.CurrentParagraph;
-  comfort.entryShown =
-      nav.StoryMode && nav.SpecialPage == special::kNone && HasText(paragraph);
+  comfort.entryShown = nav.StoryMode && nav.SpecialPage == special::kNone && HasText(paragraph);
   if (!comfort.entryShown) return;
   // The generator is seeded before the first story page, not at its first roll: a step
   // taken back before that roll must roll the same.

@@ -29,8 +29,7 @@ QString PageHeading(const Reader& reader) {
 }
 
 QString ButtonName(const Reader& reader, int buttonIndex, const PictureDescriber& describe) {
-  if (buttonIndex < 0 || buttonIndex >= reader.controls.buttonCount ||
-      buttonIndex >= kMaxButtons) {
+  if (buttonIndex < 0 || buttonIndex >= reader.controls.buttonCount || buttonIndex >= kMaxButtons) {
     return {};
   }
   const ButtonRecord& record = reader.controls.buttons[buttonIndex];

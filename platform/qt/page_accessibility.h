@@ -27,7 +27,6 @@ QString EditBoxPrompt(const Reader& reader, int editIndex);
 
 // Gives the page area its name (the window title and the heading) and its text, and tells
 // assistive technology that a new page is shown.
-void AnnouncePage(QWidget* page, const QString& title, const QString& heading,
-                  const QString& text);
+void AnnouncePage(QWidget* page, const QString& title, const QString& heading, const QString& text);
 
 }  // namespace qm::qt

@@ -62,7 +62,9 @@ class QtPlatform final : public Platform, private WindowEvents {
   void Attach(Reader* reader);
 
   // --- For tests and tools ---
-  void SetPictureDescriber(PictureDescriber describe) { options_.describePicture = std::move(describe); }
+  void SetPictureDescriber(PictureDescriber describe) {
+    options_.describePicture = std::move(describe);
+  }
   ReaderWindow* window() const { return window_.get(); }
   // The live page control with this command id (the newest one), or nullptr.
   QWidget* FindControl(int commandId) const;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -32,6 +33,20 @@ constexpr MenuItem kMenuItems[] = {
     {"&Credits", command::kCredits},
     {"&Exit", command::kExit},
 };
+
+// A menu of the window's own beside the reader's menu: the keys, where a reader looks for help.
+constexpr const char* kHelpMenuTitle = "&Help";
+constexpr const char* kKeysItem = "&Keys";
+constexpr const char* kKeysCaption = "Keys";
+constexpr const char* kKeysText =
+    "1 to 9: choose the page's first to ninth button (its digit is at its left)\n"
+    "Tab: the next button; Space or Return: press it\n"
+    "Return in an answer box: give the answer\n"
+    "Backspace or Ctrl+Z: take the last choice back\n"
+    "F1: help; Ctrl+I: information\n"
+    "Alt+Left: Return; Alt+Up: Prev; Alt+Down: Next\n"
+    "Page Up, Page Down, Home, End, Up, Down: scroll\n"
+    "Ctrl+plus, Ctrl+minus, Ctrl+0: larger, smaller, normal text";
 
 constexpr int kWheelNotch = 120;   // angle delta of one wheel step
 constexpr int kLinesPerNotch = 3;  // the usual desktop setting
@@ -301,7 +316,29 @@ ToolbarButton::ToolbarButton(int position, WindowEvents* events, QWidget* parent
 
 void ToolbarButton::SetPicture(const QImage* picture) {
   picture_ = picture ? *picture : QImage();
+  greyed_ = QImage();
   update();
+}
+
+QImage GreyedPicture(const QImage& picture) {
+  constexpr int kDarkBelow = 128;  // lightness of the pixels that are strokes
+  const QColor shadow(128, 128, 128);
+  const QColor highlight(Qt::white);
+  QImage greyed(picture.size(), QImage::Format_ARGB32);
+  greyed.fill(Qt::transparent);
+  const auto dark = [&](int x, int y) { return picture.pixelColor(x, y).lightness() < kDarkBelow; };
+  // The white edge first, one pixel down and right, then the grey strokes over it.
+  for (int y = 0; y + 1 < picture.height(); ++y) {
+    for (int x = 0; x + 1 < picture.width(); ++x) {
+      if (dark(x, y)) greyed.setPixelColor(x + 1, y + 1, highlight);
+    }
+  }
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (dark(x, y)) greyed.setPixelColor(x, y, shadow);
+    }
+  }
+  return greyed;
 }
 
 void ToolbarButton::paintEvent(QPaintEvent* /*event*/) {
@@ -312,10 +349,15 @@ void ToolbarButton::paintEvent(QPaintEvent* /*event*/) {
   option.icon = QIcon();
   style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
   if (picture_.isNull()) return;
-  // Centred at its natural size; the disabled twin is a picture of its own, drawn as it is.
+  // Centred at its natural size.
   QPoint origin((width() - picture_.width()) / 2, (height() - picture_.height()) / 2);
   if (isDown()) origin += QPoint(1, 1);
-  painter.drawImage(origin, picture_);
+  if (isEnabled()) {
+    painter.drawImage(origin, picture_);
+    return;
+  }
+  if (greyed_.isNull()) greyed_ = GreyedPicture(picture_);
+  painter.drawImage(origin, greyed_);
 }
 
 // ----- ReaderWindow --------------------------------------------------------------------------
@@ -341,6 +383,11 @@ void ReaderWindow::BuildMenu() {
                                       [this, id] { events_->MenuCommand(id); });
     action->setData(id);
   }
+  QMenu* help = menuBar_->addMenu(QString::fromLatin1(kHelpMenuTitle));
+  help->addAction(QString::fromLatin1(kKeysItem), this, [this] {
+    QMessageBox::information(this, QString::fromLatin1(kKeysCaption),
+                             QString::fromLatin1(kKeysText));
+  });
 }
 
 void ReaderWindow::Arrange(int width, int height) {

@@ -122,7 +122,9 @@ class EditBox : public QLineEdit {
   WindowEvents* events_;
 };
 
-// A toolbar button that shows its picture unscaled, enabled or not.
+// A toolbar button that shows its picture unscaled. Disabled, it shows the picture greyed on
+// the button face, as Windows draws a disabled picture button: the dark strokes grey with a
+// white edge below and right of them, the light ground left out.
 class ToolbarButton : public QPushButton {
  public:
   ToolbarButton(int position, WindowEvents* events, QWidget* parent);
@@ -134,7 +136,11 @@ class ToolbarButton : public QPushButton {
 
  private:
   QImage picture_;
+  QImage greyed_;  // made from picture_ when it is first drawn disabled
 };
+
+// A picture greyed as a disabled button shows it (transparent where it is light).
+QImage GreyedPicture(const QImage& picture);
 
 class ReaderWindow : public QWidget {
  public:

@@ -19,8 +19,10 @@ namespace {
 std::string WholeState(const Session& s) {
   const Reader& r = s.reader();
   std::ostringstream out;
-  for (const VariableBytes& v : r.bookState.variables) out << int{v.flag} << ',' << int{v.state} << ' ';
-  for (const RestartPoint& k : r.bookState.restartPoints) out << int{k.enabled} << ':' << k.paragraph << ' ';
+  for (const VariableBytes& v : r.bookState.variables)
+    out << int{v.flag} << ',' << int{v.state} << ' ';
+  for (const RestartPoint& k : r.bookState.restartPoints)
+    out << int{k.enabled} << ':' << k.paragraph << ' ';
   for (const auto& snapshot : r.bookState.snapshots) {
     out << std::string(reinterpret_cast<const char*>(snapshot), sizeof snapshot);
   }

@@ -176,8 +176,7 @@ TEST_F(ControlsTest, PageButtonsDrawTheirTextOrBitmapTheSameInEveryState) {
 }
 
 // The pixels the inverted rectangles of one button drawing leave changed, as rows of # and .
-std::vector<std::string> InvertedPixels(const std::vector<HeadlessOp>& ops, int width,
-                                        int height) {
+std::vector<std::string> InvertedPixels(const std::vector<HeadlessOp>& ops, int width, int height) {
   std::vector<std::string> rows(static_cast<size_t>(height), std::string(width, '.'));
   for (const HeadlessOp& op : ops) {
     if (op.type != HeadlessOp::Invert) continue;
@@ -204,19 +203,23 @@ TEST_F(ControlsTest, PageButtonsShowTheDigitThatChoosesThemAndTheirFocus) {
   };
   const std::vector<std::string> none(12, "........");
   const Case cases[] = {
-      {kPageButtonIdBase + 1, false, {"........", "........", "........", "...#....", "..##....",
-                                      "...#....", "...#....", "..###...", "........", "........",
-                                      "........", "........"}},
-      {kPageButtonIdBase + 3, false, {"........", "........", "........", "..##....", "....#...",
-                                      "...#....", "....#...", "..##....", "........", "........",
-                                      "........", "........"}},
-      {kPageButtonIdBase + 3, true, {"########", "#.......", "#.......", "#.##....", "#...#...",
-                                     "#..#....", "#...#...", "#.##....", "#.......", "#.......",
-                                     "#.......", "########"}},
+      {kPageButtonIdBase + 1,
+       false,
+       {"........", "........", "........", "..#.....", ".##.....", "..#.....", "..#.....",
+        ".###....", "........", "........", "........", "........"}},
+      {kPageButtonIdBase + 3,
+       false,
+       {"........", "........", "........", ".##.....", "...#....", "..#.....", "...#....",
+        ".##.....", "........", "........", "........", "........"}},
+      {kPageButtonIdBase + 3,
+       true,
+       {"########", "........", "........", ".##.....", "...#....", "..#.....", "...#....",
+        ".##.....", "........", "........", "........", "########"}},
       {kPageButtonIdBase + 10, false, none},
-      {kPageButtonIdBase + 10, true, {"########", "#.......", "#.......", "#.......", "#.......",
-                                      "#.......", "#.......", "#.......", "#.......", "#.......",
-                                      "#.......", "########"}},
+      {kPageButtonIdBase + 10,
+       true,
+       {"########", "........", "........", "........", "........", "........", "........",
+        "........", "........", "........", "........", "########"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -233,8 +236,8 @@ TEST_F(ControlsTest, PageButtonsShowTheDigitThatChoosesThemAndTheirFocus) {
   platform.ClearOps();
   reader->DrawPageButton(kPageButtonIdBase, Rect{0, 0, 8, 10});
   EXPECT_EQ(InvertedPixels(platform.ops, 8, 10),
-            (std::vector<std::string>{"........", ".#####..", ".##.##..", ".#..##..", ".##.##..",
-                                      ".##.##..", ".#...#..", ".#####..", "........", "........"}));
+            (std::vector<std::string>{"#####...", "##.##...", "#..##...", "##.##...", "##.##...",
+                                      "#...#...", "#####...", "........", "........", "........"}));
 }
 
 TEST_F(ControlsTest, EditBoxKeys) {

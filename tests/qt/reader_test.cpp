@@ -1,13 +1,15 @@
 // End-to-end tests of the Qt reader over the fixture book in book/: the real QtPlatform and
 // core, driven as a user drives them, under QT_QPA_PLATFORM=offscreen.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
-#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -148,9 +150,9 @@ QByteArray WholeState(Reader& r) {
   // A target's value means something only with a mode.
   const int next = n.NextTarget.mode ? n.NextTarget.value : 0;
   const int prev = n.PrevTarget.mode ? n.PrevTarget.value : 0;
-  for (int value : {int{n.CurrentParagraph}, int{n.ReturnParagraph}, int{n.StoryMode},
-                    int{n.NextTarget.mode}, next, int{n.PrevTarget.mode}, prev,
-                    int(r.script.randomState), int{r.scroll.bar.pos}}) {
+  for (int value :
+       {int{n.CurrentParagraph}, int{n.ReturnParagraph}, int{n.StoryMode}, int{n.NextTarget.mode},
+        next, int{n.PrevTarget.mode}, prev, int(r.script.randomState), int{r.scroll.bar.pos}}) {
     state += QByteArray::number(value) + ' ';
   }
   for (int i = 0; i < r.display.itemCount; ++i) {
@@ -633,6 +635,14 @@ void ReaderTest::keyboardOnlyPlay() {
   QCOMPARE(box->text(), QStringLiteral("1"));
   KeyWithModifiers(box, Qt::Key_I, Qt::ControlModifier);
   QVERIFY(h->reader().nav.InfoPageActive);
+  // The keys are listed under Help, beside the reader's own menu (which is unchanged).
+  QCOMPARE(h->window().menuBar()->actions().size(), 2);
+  QMenu* help = h->window().menuBar()->actions().at(1)->menu();
+  QVERIFY(help && help->actions().size() == 1);
+  MessageBoxAnswer answer(QMessageBox::Ok);
+  help->actions().at(0)->trigger();
+  QVERIFY(answer.answered());
+  QVERIFY(answer.text().contains(QStringLiteral("Backspace or Ctrl+Z: take the last choice back")));
 }
 
 void ReaderTest::stepBackAcrossPagesRestoresTheWholeState() {
@@ -661,7 +671,11 @@ void ReaderTest::stepBackAcrossPagesRestoresTheWholeState() {
     const QByteArray expected = states.takeLast();
     qsizetype at = 0;
     while (at < now.size() && at < expected.size() && now[at] == expected[at]) ++at;
-    QVERIFY2(now == expected, qPrintable(QStringLiteral("differs at %1: %2 / %3").arg(at).arg(QString::fromLatin1(now.mid(at, 60).toHex())).arg(QString::fromLatin1(expected.mid(at, 60).toHex()))));
+    QVERIFY2(now == expected,
+             qPrintable(QStringLiteral("differs at %1: %2 / %3")
+                            .arg(at)
+                            .arg(QString::fromLatin1(now.mid(at, 60).toHex()))
+                            .arg(QString::fromLatin1(expected.mid(at, 60).toHex()))));
   }
   QCOMPARE(h->reader().nav.CurrentParagraph, kHarbour);
   QCOMPARE(h->reader().stepsBack(), 0);
@@ -688,8 +702,8 @@ void ReaderTest::accessibleTreeOfAPage() {
     QAccessibleInterface* child = page->child(i);
     if (child && !child->state().invisible) names << child->text(QAccessible::Name);
   }
-  for (const char* name : {"Knock at the door", "Take the lantern", "?", "Rstrt", "Info", "Rtrn",
-                           "Prev", "Next"}) {
+  for (const char* name :
+       {"Knock at the door", "Take the lantern", "?", "Rstrt", "Info", "Rtrn", "Prev", "Next"}) {
     QVERIFY2(names.contains(QString::fromLatin1(name)), qPrintable(names.join(QLatin1Char('|'))));
   }
   // An answer box is named by what the page asks.
@@ -702,8 +716,8 @@ void ReaderTest::accessibleTreeOfAPage() {
 }
 
 void ReaderTest::textSizeStepsAndIsRemembered() {
-  QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kSettingsOrganization),
-            QString::fromLatin1(kSettingsApplication))
+  QSettings(QSettings::NativeFormat, QSettings::UserScope,
+            QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kSettingsApplication))
       .remove(QString::fromLatin1(kTextSizeSetting));
   const int normal = [] {
     auto h = StartAt(kHarbour);
@@ -742,8 +756,8 @@ void ReaderTest::textSizeStepsAndIsRemembered() {
     const QString difference = CompareWithBaseline(toolbar, QStringLiteral("toolbar-disabled"));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
-  QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kSettingsOrganization),
-            QString::fromLatin1(kSettingsApplication))
+  QSettings(QSettings::NativeFormat, QSettings::UserScope,
+            QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kSettingsApplication))
       .remove(QString::fromLatin1(kTextSizeSetting));
 }
 

@@ -61,11 +61,7 @@ inline constexpr int kVkRight = 0x27;
 inline constexpr int kVkDigit0 = 0x30;   // '0' to '9' are 0x30 to 0x39
 inline constexpr int kVkLetterA = 0x41;  // 'A' to 'Z' are 0x41 to 0x5A
 inline constexpr int kVkNumpad0 = 0x60;  // the keypad's digits are 0x60 to 0x69
-inline constexpr int kVkAdd = 0x6B;      // the keypad's + and -
-inline constexpr int kVkSubtract = 0x6D;
 inline constexpr int kVkF1 = 0x70;
-inline constexpr int kVkOemPlus = 0xBB;  // the main keyboard's = + and - _ keys
-inline constexpr int kVkOemMinus = 0xBD;
 
 // Modifier keys held with a key, as a bit set.
 inline constexpr uint32_t kModShift = 1;

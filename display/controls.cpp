@@ -62,15 +62,14 @@ void Reader::CreateButton(const char* text, int16_t id) {
   ButtonRecord& record = c.buttons[n];
   std::memcpy(record.text, text, static_cast<size_t>(length));
   record.text[length] = '\0';
-  const Size extent = platform_.MeasureText(font, record.text, length);
-  record.width = ToInt16(std::max(extent.cx, kButtonMinCharWidth * length) + kButtonPadding);
-  record.height = ToInt16(extent.cy + kButtonExtraHeight);
+  record.textLength = static_cast<int16_t>(length);
+  MeasureTextButton(&record, font);
   record.x = shell.InitialClientRect.left;
   record.y = ToInt16(shell.InitialClientRect.top + layout.cursorY);
-  record.textLength = static_cast<int16_t>(length);
   record.bold = display.buildBold ? 1 : 0;
   record.picture = -1;
   record.bitmap = 0;
+  record.command = commandButton;
 
   const Rect rect{record.x, record.y, record.x + record.width, record.y + record.height};
   c.buttonHandles[n] =
@@ -89,6 +88,13 @@ void Reader::CreateButton(const char* text, int16_t id) {
   item.value = n;
   AppendDisplayItem(item);
   c.buttonCount = static_cast<int16_t>(n + 1);
+}
+
+void Reader::MeasureTextButton(ButtonRecord* record, PageFont font) {
+  const int length = std::clamp<int>(record->textLength, 0, kButtonTextSize - 1);
+  const Size extent = platform_.MeasureText(font, record->text, length);
+  record->width = ToInt16(std::max(extent.cx, kButtonMinCharWidth * length) + kButtonPadding);
+  record->height = ToInt16(extent.cy + kButtonExtraHeight);
 }
 
 int16_t Reader::CreateTextButton(const char* text) {
@@ -117,6 +123,7 @@ void Reader::CreateBitmapButton(int16_t picture, int16_t id) {
   record.bold = display.buildBold ? 1 : 0;
   record.picture = picture;
   record.bitmap = resourceId;
+  record.command = false;
 
   const Rect rect{record.x, record.y, record.x + record.width, record.y + record.height};
   c.buttonHandles[n] = platform_.CreateControl(ControlKind::PageButton, id, "", rect, 0);

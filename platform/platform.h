@@ -54,6 +54,19 @@ inline constexpr int kVkEnd = 0x23;
 inline constexpr int kVkHome = 0x24;
 inline constexpr int kVkUp = 0x26;
 inline constexpr int kVkDown = 0x28;
+inline constexpr int kVkBack = 0x08;
+inline constexpr int kVkSpace = 0x20;
+inline constexpr int kVkLeft = 0x25;
+inline constexpr int kVkRight = 0x27;
+inline constexpr int kVkDigit0 = 0x30;   // '0' to '9' are 0x30 to 0x39
+inline constexpr int kVkLetterA = 0x41;  // 'A' to 'Z' are 0x41 to 0x5A
+inline constexpr int kVkNumpad0 = 0x60;  // the keypad's digits are 0x60 to 0x69
+inline constexpr int kVkF1 = 0x70;
+
+// Modifier keys held with a key, as a bit set.
+inline constexpr uint32_t kModShift = 1;
+inline constexpr uint32_t kModControl = 2;
+inline constexpr uint32_t kModAlt = 4;
 
 enum class PageFont : uint8_t { Normal, Bold };
 

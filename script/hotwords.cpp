@@ -232,8 +232,12 @@ void Reader::SeedRandom(uint32_t seed) {
   script.randomSeeded = true;
 }
 
-int32_t Reader::NextRandom() {
+void Reader::EnsureRandomSeeded() {
   if (!script.randomSeeded) SeedRandom(platform_.TickCount() / kTicksPerSeed);
+}
+
+int32_t Reader::NextRandom() {
+  EnsureRandomSeeded();
   script.randomState = script.randomState * kRandomMultiplier + kRandomIncrement;
   return static_cast<int32_t>((script.randomState >> 16) & 0x7fff);
 }

@@ -212,6 +212,7 @@ void Reader::BuildSoundPage() {
   record.bold = 0;
   record.picture = -1;
   record.bitmap = 0;
+  record.command = true;
   controls.buttonHandles[n] = box;
   if (display.itemCount < kMaxDisplayItems) {
     DisplayItem& item = display.items[display.itemCount++];

@@ -57,11 +57,19 @@ int Reader::ShutDown(int quitCode) {
 void Reader::OnCreate() {
   shell.PageRect = platform_.ClientRect();
   CreateToolbar();
-  // The expression keeps the float arithmetic of the point size; the height is truncated.
-  const int pixels =
-      static_cast<int>(platform_.PixelsPerInchY() * shell.FontPointSize / kPointsPerInch + 0.5);
-  platform_.CreatePageFonts(-pixels);
+  CreatePageFontsAtTextSize();
   layout.layoutBold = false;
+}
+
+void Reader::CreatePageFontsAtTextSize() {
+  // The expression keeps the float arithmetic of the point size; the height is truncated.
+  int pixels =
+      static_cast<int>(platform_.PixelsPerInchY() * shell.FontPointSize / kPointsPerInch + 0.5);
+  if (comfort.textSizePercent != kTextSizeNormal) {
+    pixels = (pixels * comfort.textSizePercent + kTextSizeNormal / 2) / kTextSizeNormal;
+  }
+  platform_.CreatePageFonts(-pixels);
+  comfort.pageFontsMade = true;
 }
 
 void Reader::OnSize(int clientWidth, int clientHeight) {
@@ -82,16 +90,9 @@ void Reader::OnPaint() {
   PaintPage();
 }
 
-void Reader::OnDrawItem(int controlId, const Rect& itemRect) {
+void Reader::OnDrawItem(int controlId, const Rect& itemRect, bool focused) {
   if (shell.building) return;
-  DrawPageButton(controlId, itemRect);
-}
-
-bool Reader::OnKeyDown(int virtualKey) {
-  int request = 0;
-  if (!ScrollKeyRequest(virtualKey, &request)) return false;
-  platform_.PostScrollRequest(request);
-  return true;
+  DrawPageButton(controlId, itemRect, focused);
 }
 
 void Reader::OnCommand(int id, int notificationCode) {
@@ -105,6 +106,9 @@ void Reader::OnVScroll(int request, int trackPosition) {
   ScrollPage(request, trackPosition);
 }
 
-void Reader::OnDestroy() { platform_.DeletePageFonts(); }
+void Reader::OnDestroy() {
+  platform_.DeletePageFonts();
+  comfort.pageFontsMade = false;
+}
 
 }  // namespace qm

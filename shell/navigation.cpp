@@ -22,6 +22,8 @@ constexpr int16_t kFirstStoryReference = kFirstStoryParagraph - 1;
 
 void Reader::GoToParagraph(int16_t paragraph, int mode) {
   const bool story = mode == kStoryMove || (mode == kFollowMode && nav.StoryMode);
+  NoteLeavingPage();
+  if (story) NoteStoryMove();
   nav.CurrentParagraph = paragraph;
   if (story) nav.ReturnParagraph = paragraph;
   nav.StoryMode = story;
@@ -35,6 +37,7 @@ void Reader::GoToParagraph(int16_t paragraph, int mode) {
 }
 
 void Reader::ShowSpecialPage(int32_t id) {
+  NoteLeavingPage();
   nav.SpecialPage = id;
   nav.RebuildPending = true;
   scroll.scrollOrigin = 0;
@@ -67,6 +70,7 @@ void Reader::ClearPage() {
 
 void Reader::RebuildPage() {
   ClearPage();
+  NoteRebuild();
   const int16_t paragraph = nav.CurrentParagraph;
   // A built-in page asked for comes first, also over the generated information and
   // instructions pages: otherwise Help or About chosen on one of those would show it again
@@ -174,6 +178,7 @@ void StartAtTheBeginning(Reader& reader) {
   if (!reader.platform().AskYesNo(kBeginningQuestion, kBeginningCaption)) return;
   reader.nav.StoryMode = true;
   reader.ResetStory();
+  reader.ClearStepHistory();
   reader.GoToParagraph(kFirstStoryParagraph, kFollowMode);
   reader.layout.layoutBold = false;
 }
@@ -269,6 +274,10 @@ void PressPageButton(Reader& reader, int id) {
 
 void Reader::RouteCommand(int id, int notificationCode) {
   const auto command = static_cast<int>(static_cast<uint32_t>(id) & kCommandIdMask);
+  // A page control, Next or Prev is a story choice when it moves the story on: the step
+  // history keeps the page it left.
+  comfort.choiceUnderWay =
+      command >= kEditBoxIdBase || command == command::kNext || command == command::kPrev;
   if (command < kEditBoxIdBase) {
     RunMenuCommand(*this, command);
   } else if (command < kPageButtonIdBase) {
@@ -276,6 +285,7 @@ void Reader::RouteCommand(int id, int notificationCode) {
   } else {
     PressPageButton(*this, command);
   }
+  comfort.choiceUnderWay = false;
 }
 
 }  // namespace qm

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "book/book.h"
 #include "platform/platform.h"
@@ -247,6 +248,7 @@ struct ButtonRecord {
   uint8_t bold = 0;
   int16_t picture = -1;  // picture number of a picture button; -1 for text buttons
   uint16_t bitmap = 0;   // its bitmap resource id; 0 = none
+  bool command = false;  // a command button or the sound box, not a choice of the page
   char text[kButtonTextSize] = {};
 };
 
@@ -314,7 +316,8 @@ inline constexpr int kReturn = 3;
 inline constexpr int kPrev = 4;
 inline constexpr int kNext = 5;
 
-// Bitmap resources: an enabled picture on grey, the disabled twins on white; all 40 x 22.
+// Bitmap resources: an enabled picture on grey, the disabled twins on white (a disabled button
+// greys its twin on the button face, as Windows does); all 40 x 22.
 inline constexpr uint16_t kHelpBitmap = 1112;
 inline constexpr uint16_t kRestartBitmap = 1107;
 inline constexpr uint16_t kInfoBitmap = 1108;
@@ -360,6 +363,49 @@ struct ShellState {
 };
 
 // ---------------------------------------------------------------------------------------
+// Reading comfort: the steps a reader can take back, the page text size
+// ---------------------------------------------------------------------------------------
+inline constexpr int kMaxSteps = 100;        // story choices that can be taken back, newest kept
+inline constexpr int kTextSizeNormal = 100;  // percent of the page fonts' own size
+inline constexpr int kTextSizes[] = {85, kTextSizeNormal, 115, 130, 150, 175, 200};
+
+// The story as it stood when a story page was built: building that page again from it
+// gives the same page and the same state, rolls included.
+struct StoryStep {
+  VariableBytes variables[kMaxVariables] = {};
+  RestartPoint restartPoints[kMaxRestartPoints] = {};
+  uint8_t snapshots[kMaxRestartPoints][kSnapshotSize] = {};
+  uint32_t randomState = 0;
+  int16_t paragraph = kFirstStoryParagraph;
+  int32_t scrollPosition = 0;  // where the page was scrolled to when it was left
+};
+
+// The story pages a reader can step back to, the newest last; the oldest are dropped.
+class StepHistory {
+ public:
+  StepHistory() : steps_(std::make_unique<StoryStep[]>(kMaxSteps)) {}
+  void Clear() { count_ = 0; }
+  int size() const { return count_; }
+  void Push(const StoryStep& step);
+  bool Pop(StoryStep* step);
+
+ private:
+  std::unique_ptr<StoryStep[]> steps_;  // a ring: the newest at (first_ + count_ - 1)
+  int first_ = 0;
+  int count_ = 0;
+};
+
+struct ComfortState {
+  StepHistory history;
+  StoryStep entry;              // the story page built last, as it was entered
+  bool entryValid = false;      // entry holds a story page
+  bool entryShown = false;      // that page is the one on screen
+  bool choiceUnderWay = false;  // a page control, Next or Prev is acting on a story page
+  int textSizePercent = kTextSizeNormal;
+  bool pageFontsMade = false;  // between OnCreate and OnDestroy
+};
+
+// ---------------------------------------------------------------------------------------
 // The reader
 // ---------------------------------------------------------------------------------------
 class Reader {
@@ -380,15 +426,38 @@ class Reader {
   void OnCreate();
   void OnSize(int clientWidth, int clientHeight);
   void OnPaint();
-  void OnDrawItem(int controlId, const Rect& itemRect);
-  bool OnKeyDown(int virtualKey);  // true when the key was handled (a scroll key)
+  // focused: the button has the keyboard focus (its focus mark is drawn).
+  void OnDrawItem(int controlId, const Rect& itemRect, bool focused = false);
+  // A key of the main window with the modifiers held (kMod*); true when the reader took it:
+  // the scroll keys, the digits choosing the page's buttons, the toolbar's and the step-back
+  // keys (shell/keyboard.cpp).
+  bool OnKeyDown(int virtualKey, uint32_t modifiers = 0);
   void OnCommand(int id, int notificationCode);
   void OnTimer(int timerId);
   void OnVScroll(int request, int trackPosition);
   void OnDestroy();
   // A key pressed in the page edit box with this command id; true when the core took it
   // (Tab, Return, Up, Down) and the edit control must not see it.
-  bool OnEditKey(int controlId, int virtualKey);
+  // The toolbar's keys (with a modifier, or F1) act from an edit box too.
+  bool OnEditKey(int controlId, int virtualKey, uint32_t modifiers = 0);
+
+  // --- Reading comfort (shell/keyboard.cpp, shell/step_history.cpp, shell/text_size.cpp) ---
+  // Presses the n-th page button (1-based, page order), as a click does; false when the
+  // page has no such button.
+  bool ChoosePageButton(int n);
+  // The digit (1 to 9) that chooses the button with this table index, or 0 for none.
+  int ChoiceNumberOf(int index) const;
+  // Back to the story page before the last story choice, with the story as it was there;
+  // false when there is no step to take back.
+  bool StepBack();
+  void ClearStepHistory() { comfort.history.Clear(); }
+  int stepsBack() const { return comfort.history.size(); }
+  // The page text size in percent of the normal size: the fonts are made again and the page
+  // laid out again (its script does not run again). Values are bounded by kTextSizes.
+  void SetTextSize(int percent);
+  // The next larger (direction > 0) or smaller (< 0) size, or the normal size (0); returns it.
+  int StepTextSize(int direction);
+  int textSize() const { return comfort.textSizePercent; }
 
   const Book& book() const { return book_; }
   Platform& platform() { return platform_; }
@@ -447,6 +516,7 @@ class Reader {
   void ActivateHotword(int16_t controlId, const char* typedText);
   int32_t NextRandom();
   void SeedRandom(uint32_t seed);  // fixes the generator's seed (tests and tools)
+  void EnsureRandomSeeded();       // seeds from the tick count unless seeded already
   static int CompareAnswer(const char* a, const char* b);
 
   // --- Display list ---
@@ -477,7 +547,9 @@ class Reader {
   void CreateBitmapButton(int16_t picture, int16_t id);
   int16_t CreatePictureButton(int16_t picture);
   void DestroyPageControls();
-  void DrawPageButton(int controlId, const Rect& itemRect);
+  // A text button's size from its text in this font.
+  void MeasureTextButton(ButtonRecord* record, PageFont font);
+  void DrawPageButton(int controlId, const Rect& itemRect, bool focused = false);
 
   // --- Scrolling ---
   void SetPageHeight(int clientHeight);
@@ -531,8 +603,17 @@ class Reader {
   ScrollState scroll;
   NavigationState nav;
   ShellState shell;
+  ComfortState comfort;
+
+  // Step history hooks of the navigation (shell/step_history.cpp).
+  void NoteRebuild();      // a page is about to be built
+  void NoteLeavingPage();  // the page on screen is about to change
+  void NoteStoryMove();    // GoToParagraph is making a story move
 
  private:
+  void CreatePageFontsAtTextSize();
+  bool EditBoxShortcut(int controlId, int virtualKey, uint32_t modifiers);
+  bool RunShortcut(int virtualKey, uint32_t modifiers);
   // Page script helpers.
   void HandleScriptCharacter(char c);
   void AppendRun(const CharacterSet& plain, char* buffer, int16_t* length, int32_t spaceLimit);

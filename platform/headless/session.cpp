@@ -196,8 +196,8 @@ bool Session::PressToolbar(int position) {
   return true;
 }
 
-void Session::Key(int virtualKey) {
-  Deliver([this, virtualKey] { reader_->OnKeyDown(virtualKey); });
+void Session::Key(int virtualKey, uint32_t modifiers) {
+  Deliver([this, virtualKey, modifiers] { reader_->OnKeyDown(virtualKey, modifiers); });
 }
 
 void Session::Scroll(int request, int trackPosition) {

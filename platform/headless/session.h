@@ -100,7 +100,7 @@ class Session {
   bool Click(const std::string& caption);
   // Presses a toolbar button by position (toolbar::kHelp ...); a disabled one does nothing.
   bool PressToolbar(int position);
-  void Key(int virtualKey);  // a key pressed in the main window
+  void Key(int virtualKey, uint32_t modifiers = 0);  // a key pressed in the main window (kMod*)
   void Scroll(int request, int trackPosition = 0);
   // Types text into an edit box (the last one of the page by default, where the focus is),
   // cut to its limit as the control would, and presses Return in it. False without a box.

@@ -11,6 +11,7 @@
 #include "book/book.h"
 #include "platform/posix/user_data_dir.h"
 #include "platform/qt/reader_main.h"
+#include "platform/terminal/picture_table.h"
 #include "quenmoor_version.h"
 
 namespace {
@@ -30,6 +31,14 @@ void RemoveOption(int* argc, char** argv, const char* option) {
   }
   argv[kept] = nullptr;
   *argc = kept;
+}
+
+// The picture table's description of a bitmap, for screen readers.
+QString DescribeBookPicture(uint16_t resourceId) {
+  for (const qm::terminal::PictureDescription& picture : qm::terminal::BookPictureDescriptions()) {
+    if (picture.resourceId == resourceId) return QString::fromUtf8(picture.description);
+  }
+  return {};
 }
 
 const char* ProgramName(const char* path) {
@@ -57,5 +66,5 @@ int main(int argc, char** argv) {
     if (!qm::posix::EnterUserDataDirectory(&error)) return ReportStartFailure(argc, argv, error);
     RemoveOption(&argc, argv, qm::posix::kUserDataOption);
   }
-  return qm::qt::RunReader(argc, argv, qm::QuenmoorBook());
+  return qm::qt::RunReader(argc, argv, qm::QuenmoorBook(), DescribeBookPicture);
 }

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSysInfo>
 #include <chrono>
 #include <cstdio>
@@ -105,6 +106,42 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
   for (PageFontTable& table : pageFonts_) SetPageFont(table, QFont(pageFamily_));
   timer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 100 ms late at 2000 ms
   QObject::connect(&timer_, &QTimer::timeout, [this] { TimerElapsed(); });
+}
+
+void QtPlatform::Attach(Reader* reader) {
+  reader_ = reader;
+  if (!reader_) return;
+  const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromLatin1(kSettingsOrganization),
+                           QString::fromLatin1(kSettingsApplication));
+  bool valid = false;
+  const int percent = settings.value(QString::fromLatin1(kTextSizeSetting)).toInt(&valid);
+  if (valid) reader_->SetTextSize(percent);
+}
+
+void QtPlatform::TextSizeKey(int direction) {
+  if (!reader_ || closing_) return;
+  const int percent = reader_->StepTextSize(direction);
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                     QString::fromLatin1(kSettingsOrganization),
+                     QString::fromLatin1(kSettingsApplication));
+  settings.setValue(QString::fromLatin1(kTextSizeSetting), percent);
+}
+
+void QtPlatform::DescribePage() {
+  if (!reader_ || !window_) return;
+  const Reader& reader = *reader_;
+  for (const auto& [handle, control] : controls_) {
+    if (!control.widget) continue;
+    if (control.kind == ControlKind::PageButton) {
+      const int index = control.commandId - kPageButtonIdBase;
+      control.widget->setAccessibleName(ButtonName(reader, index, options_.describePicture));
+    } else if (control.kind == ControlKind::EditBox) {
+      control.widget->setAccessibleName(EditBoxPrompt(reader, control.commandId - kEditBoxIdBase));
+    }
+  }
+  AnnouncePage(window_->client(), window_->windowTitle(), PageHeading(reader),
+               PageReadingText(reader, options_.describePicture));
 }
 
 void QtPlatform::TimerElapsed() {
@@ -242,11 +279,13 @@ void QtPlatform::RepaintNow() {
   level.deeperShown = false;
   QPainter* outerButton = buttonPainter_;
   buttonPainter_ = nullptr;
+  const bool rebuild = depth_ == 0 && reader_->nav.RebuildPending;
   ++depth_;
   ++corePaints_;
   reader_->OnPaint();
   --depth_;
   buttonPainter_ = outerButton;
+  if (rebuild && !reader_->nav.RebuildPending) DescribePage();
   // A nested paint that drew nothing (the core declined it) leaves the outer one to be shown;
   // a complete paint nested in this one is newer than this one.
   const bool show = !level.deeperShown && (depth_ == 0 || !level.ops.empty());
@@ -549,7 +588,8 @@ void QtPlatform::PaintPageButton(ControlHandle control, QWidget* button) {
   painter.setClipRect(QRect(QPoint(0, 0), inside.size()));
   QPainter* outer = buttonPainter_;
   buttonPainter_ = &painter;
-  reader_->OnDrawItem(c->commandId, Rect{0, 0, inside.width(), inside.height()});
+  reader_->OnDrawItem(c->commandId, Rect{0, 0, inside.width(), inside.height()},
+                      button->hasFocus());
   buttonPainter_ = outer;
   painter.restore();
   if (bordered) {
@@ -662,7 +702,10 @@ bool QtPlatform::ReplaceProgress(const char* name, const char* tempName, const v
 }
 
 bool QtPlatform::BringRunningReaderForward(const char* className) {
-  return AskRunningReaderForward(className);
+  if (!AskRunningReaderForward(className)) return false;
+  // Said before this reader exits 1, so that one started from a shell knows why.
+  std::fprintf(stderr, "Quenmoor is already open in this folder; showing it\n");
+  return true;
 }
 
 void QtPlatform::BringForward() {
@@ -688,15 +731,15 @@ void QtPlatform::ControlClicked(ControlHandle control) {
   reader_->OnCommand(c->commandId, 0);
 }
 
-bool QtPlatform::EditKey(ControlHandle control, int virtualKey) {
+bool QtPlatform::EditKey(ControlHandle control, int virtualKey, uint32_t modifiers) {
   const Control* c = Find(control);
   if (!c || !reader_ || closing_) return false;
   if (virtualKey == kVkReturn || virtualKey == kVkTab) MarkInput();
-  return reader_->OnEditKey(c->commandId, virtualKey);
+  return reader_->OnEditKey(c->commandId, virtualKey, modifiers);
 }
 
-bool QtPlatform::WindowKey(int virtualKey) {
-  return reader_ && !closing_ && reader_->OnKeyDown(virtualKey);
+bool QtPlatform::WindowKey(int virtualKey, uint32_t modifiers) {
+  return reader_ && !closing_ && reader_->OnKeyDown(virtualKey, modifiers);
 }
 
 void QtPlatform::ScrollRequest(int request, int trackPosition) {

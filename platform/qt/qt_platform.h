@@ -21,10 +21,12 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix/progress_file.h"
+#include "platform/qt/page_accessibility.h"
 #include "platform/qt/reader_window.h"
 #include "platform/qt/resources.h"
 #include "shell/reader.h"
@@ -40,7 +42,15 @@ struct QtPlatformOptions {
   std::function<void(int)> quit;
   // Prints the time to the first painted page and of each page turn to stderr.
   bool timing = false;
+  // The book's picture descriptions, the names assistive technology reads for pictures.
+  PictureDescriber describePicture;
 };
+
+// Where the reader's own settings (the text size) are kept: the user's configuration, never
+// the progress file.
+inline constexpr const char* kSettingsOrganization = "quenmoor";
+inline constexpr const char* kSettingsApplication = "reader";
+inline constexpr const char* kTextSizeSetting = "page/textSize";
 
 class QtPlatform final : public Platform, private WindowEvents {
  public:
@@ -50,9 +60,13 @@ class QtPlatform final : public Platform, private WindowEvents {
   QtPlatform& operator=(const QtPlatform&) = delete;
 
   // The reader whose events this platform delivers; set before Reader::StartUp.
-  void Attach(Reader* reader) { reader_ = reader; }
+  // The text size the user chose last time is applied to it.
+  void Attach(Reader* reader);
 
   // --- For tests and tools ---
+  void SetPictureDescriber(PictureDescriber describe) {
+    options_.describePicture = std::move(describe);
+  }
   ReaderWindow* window() const { return window_.get(); }
   // The live page control with this command id (the newest one), or nullptr.
   QWidget* FindControl(int commandId) const;
@@ -155,10 +169,11 @@ class QtPlatform final : public Platform, private WindowEvents {
 
   // --- WindowEvents ---
   void ControlClicked(ControlHandle control) override;
-  bool EditKey(ControlHandle control, int virtualKey) override;
+  bool EditKey(ControlHandle control, int virtualKey, uint32_t modifiers) override;
   void PaintPageButton(ControlHandle control, QWidget* button) override;
   void ToolbarClicked(int position) override;
-  bool WindowKey(int virtualKey) override;
+  bool WindowKey(int virtualKey, uint32_t modifiers) override;
+  void TextSizeKey(int direction) override;
   void ScrollRequest(int request, int trackPosition) override;
   void WheelLines(int lines) override;
   void MenuCommand(int commandId) override;
@@ -166,6 +181,8 @@ class QtPlatform final : public Platform, private WindowEvents {
   void ClientPainted() override;
 
   void TimerElapsed();
+  // The page's text and the controls' names for assistive technology, after a rebuild.
+  void DescribePage();
   const Control* Find(ControlHandle control) const;
   PaintLevel* Recording();  // the paint under way, or nullptr outside page paints
   void Record(DrawOp op, const char* text = nullptr, int length = 0);

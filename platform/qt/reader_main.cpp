@@ -4,6 +4,7 @@
 #include <QStyleFactory>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/stop_signals.h"
@@ -23,7 +24,7 @@ bool TimingWanted() {
 
 }  // namespace
 
-int RunReader(int argc, char** argv, const Book& book) {
+int RunReader(int argc, char** argv, const Book& book, PictureDescriber describePicture) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
   QApplication::setDesktopFileName(QString::fromLatin1(kApplicationName));
@@ -32,6 +33,7 @@ int RunReader(int argc, char** argv, const Book& book) {
 
   QtPlatformOptions options;
   options.timing = TimingWanted();
+  options.describePicture = std::move(describePicture);
   QtPlatform platform(options);
   Reader reader(book, platform);
   platform.Attach(&reader);

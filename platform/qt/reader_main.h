@@ -3,6 +3,7 @@
 #pragma once
 
 #include "book/book.h"
+#include "platform/qt/page_accessibility.h"
 
 namespace qm::qt {
 
@@ -11,6 +12,7 @@ inline constexpr const char* kTimingVariable = "QM_TIMING";
 
 // Creates the application, starts the reader, runs the event loop and saves the progress.
 // Returns the process exit code (1 when another reader holds the progress file).
-int RunReader(int argc, char** argv, const Book& book);
+// describePicture names the book's pictures for assistive technology.
+int RunReader(int argc, char** argv, const Book& book, PictureDescriber describePicture = {});
 
 }  // namespace qm::qt

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -32,6 +33,20 @@ constexpr MenuItem kMenuItems[] = {
     {"&Credits", command::kCredits},
     {"&Exit", command::kExit},
 };
+
+// A menu of the window's own beside the reader's menu: the keys, where a reader looks for help.
+constexpr const char* kHelpMenuTitle = "&Help";
+constexpr const char* kKeysItem = "&Keys";
+constexpr const char* kKeysCaption = "Keys";
+constexpr const char* kKeysText =
+    "1 to 9: choose the page's first to ninth button (its digit is at its left)\n"
+    "Tab: the next button; Space or Return: press it\n"
+    "Return in an answer box: give the answer\n"
+    "Backspace or Ctrl+Z: take the last choice back\n"
+    "F1: help; Ctrl+I: information\n"
+    "Alt+Left: Return; Alt+Up: Prev; Alt+Down: Next\n"
+    "Page Up, Page Down, Home, End, Up, Down: scroll\n"
+    "Ctrl+plus, Ctrl+minus, Ctrl+0: larger, smaller, normal text";
 
 constexpr int kWheelNotch = 120;   // angle delta of one wheel step
 constexpr int kLinesPerNotch = 3;  // the usual desktop setting
@@ -65,8 +80,49 @@ int VirtualKeyOf(int qtKey) {
       return kVkUp;
     case Qt::Key_Down:
       return kVkDown;
+    case Qt::Key_Left:
+      return kVkLeft;
+    case Qt::Key_Right:
+      return kVkRight;
+    case Qt::Key_Backspace:
+      return kVkBack;
+    case Qt::Key_Space:
+      return kVkSpace;
+    case Qt::Key_F1:
+      return kVkF1;
     default:
-      return 0;
+      break;
+  }
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return kVkDigit0 + (qtKey - Qt::Key_0);
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return kVkLetterA + (qtKey - Qt::Key_A);
+  return 0;
+}
+
+uint32_t ModifiersOf(Qt::KeyboardModifiers modifiers) {
+  uint32_t bits = 0;
+  if (modifiers & Qt::ShiftModifier) bits |= kModShift;
+  if (modifiers & Qt::ControlModifier) bits |= kModControl;
+  if (modifiers & Qt::AltModifier) bits |= kModAlt;
+  return bits;
+}
+
+bool IsTextSizeKey(const QKeyEvent* event, int* direction) {
+  if (!(event->modifiers() & Qt::ControlModifier) || (event->modifiers() & Qt::AltModifier)) {
+    return false;
+  }
+  switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:  // the plus key without Shift
+      *direction = 1;
+      return true;
+    case Qt::Key_Minus:
+      *direction = -1;
+      return true;
+    case Qt::Key_0:
+      *direction = 0;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -89,8 +145,14 @@ void ClientArea::paintEvent(QPaintEvent* event) {
 }
 
 void ClientArea::keyPressEvent(QKeyEvent* event) {
+  int direction = 0;
+  if (IsTextSizeKey(event, &direction)) {
+    events_->TextSizeKey(direction);
+    event->accept();
+    return;
+  }
   const int key = VirtualKeyOf(event->key());
-  if (key != 0 && events_->WindowKey(key)) {
+  if (key != 0 && events_->WindowKey(key, ModifiersOf(event->modifiers()))) {
     event->accept();
     return;
   }
@@ -178,11 +240,32 @@ void PageScrollBar::wheelEvent(QWheelEvent* event) {
 
 PageButton::PageButton(ControlHandle handle, bool bordered, WindowEvents* events, QWidget* parent)
     : QAbstractButton(parent), handle_(handle), bordered_(bordered), events_(events) {
-  setFocusPolicy(Qt::NoFocus);
+  // Tab only: a click leaves the focus where it was, so the page keeps its keys.
+  setFocusPolicy(Qt::TabFocus);
   connect(this, &QAbstractButton::clicked, this, [this] { events_->ControlClicked(handle_); });
 }
 
 void PageButton::paintEvent(QPaintEvent* /*event*/) { events_->PaintPageButton(handle_, this); }
+
+void PageButton::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      event->modifiers() == Qt::NoModifier) {
+    click();  // the click may rebuild the page: this button is then hidden, awaiting deletion
+    return;
+  }
+  // Space is the button's own; other keys (digits, the toolbar's) go on to the page.
+  QAbstractButton::keyPressEvent(event);
+}
+
+void PageButton::focusInEvent(QFocusEvent* event) {
+  QAbstractButton::focusInEvent(event);
+  update();  // the focus mark
+}
+
+void PageButton::focusOutEvent(QFocusEvent* event) {
+  QAbstractButton::focusOutEvent(event);
+  update();
+}
 
 // ----- EditBox -------------------------------------------------------------------------------
 
@@ -198,9 +281,18 @@ bool EditBox::event(QEvent* event) {
   // Tab must be seen before the widget's focus chain takes it.
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    int direction = 0;
+    if (IsTextSizeKey(key, &direction)) {
+      events_->TextSizeKey(direction);
+      return true;
+    }
     const int code = VirtualKeyOf(key->key());
-    if ((code == kVkTab || code == kVkReturn || code == kVkUp || code == kVkDown) &&
-        events_->EditKey(handle_, code)) {
+    const uint32_t modifiers = ModifiersOf(key->modifiers());
+    // The box's own keys stay with it; Tab, Return, the arrows and the toolbar's keys (with
+    // Ctrl or Alt, or F1) go to the reader first.
+    const bool reader = code == kVkTab || code == kVkReturn || code == kVkUp || code == kVkDown ||
+                        code == kVkF1 || (modifiers & (kModControl | kModAlt)) != 0;
+    if (code != 0 && reader && events_->EditKey(handle_, code, modifiers)) {
       // The command may have rebuilt the page: this box is hidden and awaits deletion.
       return true;
     }
@@ -224,7 +316,29 @@ ToolbarButton::ToolbarButton(int position, WindowEvents* events, QWidget* parent
 
 void ToolbarButton::SetPicture(const QImage* picture) {
   picture_ = picture ? *picture : QImage();
+  greyed_ = QImage();
   update();
+}
+
+QImage GreyedPicture(const QImage& picture) {
+  constexpr int kDarkBelow = 128;  // lightness of the pixels that are strokes
+  const QColor shadow(128, 128, 128);
+  const QColor highlight(Qt::white);
+  QImage greyed(picture.size(), QImage::Format_ARGB32);
+  greyed.fill(Qt::transparent);
+  const auto dark = [&](int x, int y) { return picture.pixelColor(x, y).lightness() < kDarkBelow; };
+  // The white edge first, one pixel down and right, then the grey strokes over it.
+  for (int y = 0; y + 1 < picture.height(); ++y) {
+    for (int x = 0; x + 1 < picture.width(); ++x) {
+      if (dark(x, y)) greyed.setPixelColor(x + 1, y + 1, highlight);
+    }
+  }
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (dark(x, y)) greyed.setPixelColor(x, y, shadow);
+    }
+  }
+  return greyed;
 }
 
 void ToolbarButton::paintEvent(QPaintEvent* /*event*/) {
@@ -235,10 +349,15 @@ void ToolbarButton::paintEvent(QPaintEvent* /*event*/) {
   option.icon = QIcon();
   style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
   if (picture_.isNull()) return;
-  // Centred at its natural size; the disabled twin is a picture of its own, drawn as it is.
+  // Centred at its natural size.
   QPoint origin((width() - picture_.width()) / 2, (height() - picture_.height()) / 2);
   if (isDown()) origin += QPoint(1, 1);
-  painter.drawImage(origin, picture_);
+  if (isEnabled()) {
+    painter.drawImage(origin, picture_);
+    return;
+  }
+  if (greyed_.isNull()) greyed_ = GreyedPicture(picture_);
+  painter.drawImage(origin, greyed_);
 }
 
 // ----- ReaderWindow --------------------------------------------------------------------------
@@ -264,6 +383,11 @@ void ReaderWindow::BuildMenu() {
                                       [this, id] { events_->MenuCommand(id); });
     action->setData(id);
   }
+  QMenu* help = menuBar_->addMenu(QString::fromLatin1(kHelpMenuTitle));
+  help->addAction(QString::fromLatin1(kKeysItem), this, [this] {
+    QMessageBox::information(this, QString::fromLatin1(kKeysCaption),
+                             QString::fromLatin1(kKeysText));
+  });
 }
 
 void ReaderWindow::Arrange(int width, int height) {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -27,10 +28,13 @@ class WindowEvents {
   virtual ~WindowEvents() = default;
   virtual void ControlClicked(ControlHandle control) = 0;
   // A key in an edit box; true when the reader took it.
-  virtual bool EditKey(ControlHandle control, int virtualKey) = 0;
+  virtual bool EditKey(ControlHandle control, int virtualKey, uint32_t modifiers) = 0;
   virtual void PaintPageButton(ControlHandle control, QWidget* button) = 0;
   virtual void ToolbarClicked(int position) = 0;
-  virtual bool WindowKey(int virtualKey) = 0;  // true when the reader took it
+  // true when the reader took it; modifiers are the kMod* bits held with the key.
+  virtual bool WindowKey(int virtualKey, uint32_t modifiers) = 0;
+  // Ctrl+plus (direction 1), Ctrl+minus (-1) and Ctrl+0 (0): the page text size.
+  virtual void TextSizeKey(int direction) = 0;
   virtual void ScrollRequest(int request, int trackPosition) = 0;
   virtual void WheelLines(int lines) = 0;  // positive: towards the end of the page
   virtual void MenuCommand(int commandId) = 0;
@@ -40,6 +44,10 @@ class WindowEvents {
 
 // The Win32 virtual-key code of a Qt key, or 0 for a key the reader never looks at.
 int VirtualKeyOf(int qtKey);
+// The kMod* bits of Qt's modifiers.
+uint32_t ModifiersOf(Qt::KeyboardModifiers modifiers);
+// Ctrl with plus, minus or 0: true with the text size direction in *direction.
+bool IsTextSizeKey(const QKeyEvent* event, int* direction);
 
 // The client area: the page image the core painted, with the page controls and the toolbar
 // as children.
@@ -80,7 +88,8 @@ class PageScrollBar : public QScrollBar {
   int wheelRemainder_ = 0;
 };
 
-// An owner-drawn page button: the core draws its face.
+// An owner-drawn page button: the core draws its face. Tab reaches it; Space and Return
+// press it.
 class PageButton : public QAbstractButton {
  public:
   PageButton(ControlHandle handle, bool bordered, WindowEvents* events, QWidget* parent);
@@ -88,6 +97,9 @@ class PageButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   ControlHandle handle_;
@@ -110,7 +122,9 @@ class EditBox : public QLineEdit {
   WindowEvents* events_;
 };
 
-// A toolbar button that shows its picture unscaled, enabled or not.
+// A toolbar button that shows its picture unscaled. Disabled, it shows the picture greyed on
+// the button face, as Windows draws a disabled picture button: the dark strokes grey with a
+// white edge below and right of them, the light ground left out.
 class ToolbarButton : public QPushButton {
  public:
   ToolbarButton(int position, WindowEvents* events, QWidget* parent);
@@ -122,7 +136,11 @@ class ToolbarButton : public QPushButton {
 
  private:
   QImage picture_;
+  QImage greyed_;  // made from picture_ when it is first drawn disabled
 };
+
+// A picture greyed as a disabled button shows it (transparent where it is light).
+QImage GreyedPicture(const QImage& picture);
 
 class ReaderWindow : public QWidget {
  public:

@@ -56,6 +56,8 @@ constexpr const char* kLookKey = "l";
 constexpr const char* kLookWord = "look";
 constexpr const char* kMenuKey = "m";
 constexpr const char* kMenuWord = "menu";
+constexpr const char* kBackKey = "u";
+constexpr const char* kBackWord = "undo";
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -288,8 +290,9 @@ void TerminalReader::ShowKeys() {
     std::fprintf(out_, "  %-2s %-12s %s%s\n", key.key, key.word, key.help,
                  off ? " (not on this page)" : "");
   }
-  std::fprintf(out_, "  %-2s %-12s %s\n  %-2s %-12s %s\n", kLookKey, kLookWord,
-               "show the page again", kMenuKey, kMenuWord, "this list");
+  std::fprintf(out_, "  %-2s %-12s %s\n  %-2s %-12s %s\n  %-2s %-12s %s\n", kBackKey, kBackWord,
+               "take the last choice back", kLookKey, kLookWord, "show the page again", kMenuKey,
+               kMenuWord, "this list");
 }
 
 void TerminalReader::Handle(const std::string& line) {
@@ -319,6 +322,10 @@ bool TerminalReader::RunKey(const std::string& word) {
   }
   if (word == kMenuKey || word == kMenuWord) {
     ShowKeys();
+    return true;
+  }
+  if (word == kBackKey || word == kBackWord) {
+    if (!reader_.StepBack()) std::fprintf(out_, "There is no choice to take back.\n");
     return true;
   }
   for (const Key& key : kKeys) {

@@ -7,7 +7,7 @@
 //   n p r           Next, Prev, Return, as on the toolbar
 //   i t o h c s     Information, restart points, objective, hints, credits, sound option
 //   b a ? q         start at the beginning, about, help, quit
-//   l m             show the page again, list the keys
+//   u l m           take the last choice back, show the page again, list the keys
 // The end of the input quits as q does: the progress is saved.
 #pragma once
 

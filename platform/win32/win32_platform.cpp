@@ -12,6 +12,20 @@ namespace qm::win32 {
 
 namespace {
 
+// The modifier keys held now, as the core's kMod* bits.
+uint32_t KeyModifiers() {
+  constexpr SHORT kDown = static_cast<SHORT>(0x8000);
+  uint32_t bits = 0;
+  if (GetKeyState(VK_SHIFT) & kDown) bits |= qm::kModShift;
+  if (GetKeyState(VK_CONTROL) & kDown) bits |= qm::kModControl;
+  if (GetKeyState(VK_MENU) & kDown) bits |= qm::kModAlt;
+  return bits;
+}
+
+}  // namespace
+
+namespace {
+
 constexpr DWORD kMainWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VSCROLL;
 constexpr DWORD kEditStyle = WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | ES_NOHIDESEL;
 constexpr DWORD kPageButtonStyle = WS_CHILD | BS_OWNERDRAW;
@@ -120,7 +134,8 @@ LRESULT Win32Platform::HandleMainMessage(HWND window, UINT message, WPARAM wPara
       OnDrawItemMessage(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       break;
     case WM_KEYDOWN:
-      if (reader_->OnKeyDown(static_cast<int>(wParam))) return 0;
+    case WM_SYSKEYDOWN:  // with Alt held
+      if (reader_->OnKeyDown(static_cast<int>(wParam), KeyModifiers())) return 0;
       break;
     case WM_COMMAND:
       OnCommandMessage(wParam, lParam);
@@ -245,7 +260,13 @@ bool Win32Platform::HandleEditKey(HWND window, UINT message, WPARAM wParam) {
     const ControlSlot* slot = LiveSlotOf(window);
     // When the core takes the key (submit, scroll), the submit may have rebuilt the page:
     // nothing of this edit box is touched afterwards.
-    return slot && reader_->OnEditKey(slot->commandId, static_cast<int>(wParam));
+    return slot && reader_->OnEditKey(slot->commandId, static_cast<int>(wParam), KeyModifiers());
+  }
+  if (message == WM_SYSKEYDOWN) {
+    // Alt with a toolbar key reaches the reader from an edit box too; other Alt keys (the
+    // menu's) go on as before.
+    const ControlSlot* slot = LiveSlotOf(window);
+    return slot && reader_->OnEditKey(slot->commandId, static_cast<int>(wParam), KeyModifiers());
   }
   // The characters of Return and Tab follow key-downs that the core took; the edit control
   // would only beep at them.

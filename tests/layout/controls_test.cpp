@@ -166,10 +166,78 @@ TEST_F(ControlsTest, PageButtonsDrawTheirTextOrBitmapTheSameInEveryState) {
   for (const Case& c : cases) {
     platform.ClearOps();
     reader->DrawPageButton(c.id, Rect{0, 0, 40, 20});
-    EXPECT_EQ(Drawn(),
+    // The face first; the number mark (inverted pixels, below) follows it.
+    std::vector<std::string> drawn = Drawn();
+    std::erase_if(drawn, [](const std::string& line) { return line.starts_with("invert"); });
+    EXPECT_EQ(drawn,
               c.drawn.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.drawn})
         << c.id;
   }
+}
+
+// The pixels the inverted rectangles of one button drawing leave changed, as rows of # and .
+std::vector<std::string> InvertedPixels(const std::vector<HeadlessOp>& ops, int width, int height) {
+  std::vector<std::string> rows(static_cast<size_t>(height), std::string(width, '.'));
+  for (const HeadlessOp& op : ops) {
+    if (op.type != HeadlessOp::Invert) continue;
+    for (int y = std::max(0, op.rect.top); y < std::min(height, op.rect.bottom); ++y) {
+      for (int x = std::max(0, op.rect.left); x < std::min(width, op.rect.right); ++x) {
+        char& pixel = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+        pixel = pixel == '#' ? '.' : '#';
+      }
+    }
+  }
+  return rows;
+}
+
+TEST_F(ControlsTest, PageButtonsShowTheDigitThatChoosesThemAndTheirFocus) {
+  // The choices are counted in page order past the command button; the tenth has no digit.
+  Prepare();
+  reader->CreateButton("Menu", command::kSoundOk);
+  for (int i = 0; i < 10; ++i) reader->CreateTextButton("Go");
+  reader->CreatePictureButton(2);
+  struct Case {
+    int id;
+    bool focused;
+    std::vector<std::string> pixels;  // the left 8 of 12 columns
+  };
+  const std::vector<std::string> none(12, "........");
+  const Case cases[] = {
+      {kPageButtonIdBase + 1,
+       false,
+       {"........", "........", "........", "..#.....", ".##.....", "..#.....", "..#.....",
+        ".###....", "........", "........", "........", "........"}},
+      {kPageButtonIdBase + 3,
+       false,
+       {"........", "........", "........", ".##.....", "...#....", "..#.....", "...#....",
+        ".##.....", "........", "........", "........", "........"}},
+      {kPageButtonIdBase + 3,
+       true,
+       {"########", "........", "........", ".##.....", "...#....", "..#.....", "...#....",
+        ".##.....", "........", "........", "........", "########"}},
+      {kPageButtonIdBase + 10, false, none},
+      {kPageButtonIdBase + 10,
+       true,
+       {"########", "........", "........", "........", "........", "........", "........",
+        "........", "........", "........", "........", "########"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    platform.ClearOps();
+    reader->DrawPageButton(c.id, Rect{0, 0, 12, 12}, c.focused);
+    std::vector<std::string> pixels = InvertedPixels(platform.ops, 12, 12);
+    for (std::string& row : pixels) row.resize(8);
+    EXPECT_EQ(pixels, c.pixels);
+  }
+  // On a picture the digit stands in an inverted patch: its own pixels keep the picture's
+  // colours.
+  Prepare();
+  reader->CreatePictureButton(2);
+  platform.ClearOps();
+  reader->DrawPageButton(kPageButtonIdBase, Rect{0, 0, 8, 10});
+  EXPECT_EQ(InvertedPixels(platform.ops, 8, 10),
+            (std::vector<std::string>{"#####...", "##.##...", "#..##...", "##.##...", "##.##...",
+                                      "#...#...", "#####...", "........", "........", "........"}));
 }
 
 TEST_F(ControlsTest, EditBoxKeys) {

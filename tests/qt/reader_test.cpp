@@ -1,11 +1,15 @@
 // End-to-end tests of the Qt reader over the fixture book in book/: the real QtPlatform and
 // core, driven as a user drives them, under QT_QPA_PLATFORM=offscreen.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -48,6 +52,19 @@ constexpr const char* kHarbourSound = "PHONE_RINGING_OUT";
 struct FixtureHarness : ReaderHarness {
   explicit FixtureHarness(const QString& directory = {}) : ReaderHarness(FixtureBook(), directory) {
     AddFixtureBitmaps(platform());
+    // The descriptions of the fixture's pictures.txt.
+    platform().SetPictureDescriber([](uint16_t id) {
+      switch (id) {
+        case 1100:
+          return QStringLiteral("publisher logo");
+        case 1828:
+          return QStringLiteral("title picture");
+        case 1702:
+          return QStringLiteral("the harbour in the rain");
+        default:
+          return QString();
+      }
+    });
   }
 };
 
@@ -110,9 +127,55 @@ class ReaderTest : public QObject {
   void secondReaderBringsTheFirstForward();
   void stopSignalEndsTheReadingWithASave_data();
   void stopSignalEndsTheReadingWithASave();
+  void keyboardOnlyPlay();
+  void stepBackAcrossPagesRestoresTheWholeState();
+  void accessibleTreeOfAPage();
+  void textSizeStepsAndIsRemembered();
 };
 
+namespace {
+
+// The reader's settings go to a directory of the test's own, never the user's.
+QTemporaryDir& SettingsDirectory() {
+  static QTemporaryDir directory;
+  return directory;
+}
+
+// What a step back must bring back: the story, the navigation, the generator, the scroll
+// position and the page's text.
+QByteArray WholeState(Reader& r) {
+  QByteArray state(reinterpret_cast<const char*>(r.bookState.variables),
+                   sizeof r.bookState.variables);
+  state.append(reinterpret_cast<const char*>(r.bookState.snapshots), sizeof r.bookState.snapshots);
+  for (const RestartPoint& k : r.bookState.restartPoints) {
+    state += QByteArray::number(k.enabled) + ':' + QByteArray::number(k.paragraph) + ' ';
+  }
+  const NavigationState& n = r.nav;
+  // A target's value means something only with a mode.
+  const int next = n.NextTarget.mode ? n.NextTarget.value : 0;
+  const int prev = n.PrevTarget.mode ? n.PrevTarget.value : 0;
+  for (int value :
+       {int{n.CurrentParagraph}, int{n.ReturnParagraph}, int{n.StoryMode}, int{n.NextTarget.mode},
+        next, int{n.PrevTarget.mode}, prev, int(r.script.randomState), int{r.scroll.bar.pos}}) {
+    state += QByteArray::number(value) + ' ';
+  }
+  for (int i = 0; i < r.display.itemCount; ++i) {
+    if (r.display.items[i].text) state += r.display.items[i].text;
+  }
+  return state;
+}
+
+void KeyWithModifiers(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  QTest::keyClick(widget, key, modifiers);
+  ReaderHarness::Settle();
+}
+
+}  // namespace
+
 void ReaderTest::initTestCase() {
+  QVERIFY(SettingsDirectory().isValid());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, SettingsDirectory().path());
+  qputenv("XDG_CONFIG_HOME", SettingsDirectory().path().toUtf8());  // and the readers it starts
   // The menu bar uses the application font; the embedded one keeps screenshots alike everywhere.
   QFont font(PageFontFamily());
   font.setPixelSize(11);
@@ -517,6 +580,8 @@ void ReaderTest::secondReaderBringsTheFirstForward() {
   QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, kSecondReaderTimeoutMs);
   QCOMPARE(second.exitStatus(), QProcess::NormalExit);
   QCOMPARE(second.exitCode(), 1);
+  QVERIFY(second.readAllStandardError().contains(
+      "Quenmoor is already open in this folder; showing it\n"));
   QCOMPARE(h->platform().raiseRequests(), 1);
   QVERIFY(h->window().windowFlags() & Qt::WindowStaysOnTopHint);
   QVERIFY(h->window().isVisible());
@@ -577,6 +642,172 @@ void ReaderTest::stopSignalEndsTheReadingWithASave() {
   QCOMPARE(record.size(), kProgressRecordSize);
   QCOMPARE(StoredParagraph(record), kLantern);
   QCOMPARE(StoredFlag(record, kLanternVariable), uint8_t{1});
+}
+
+void ReaderTest::keyboardOnlyPlay() {
+  auto h = StartAt(kHarbour);
+  QVERIFY(h);
+  QWidget* page = h->window().client();
+  // The digit 2 takes the lantern; Backspace takes it back.
+  h->WindowKey(Qt::Key_2);
+  QCOMPARE(h->reader().nav.CurrentParagraph, kLantern);
+  QCOMPARE(h->reader().bookState.variables[kLanternVariable].flag, uint8_t{1});
+  h->WindowKey(Qt::Key_Backspace);
+  QCOMPARE(h->reader().nav.CurrentParagraph, kHarbour);
+  QCOMPARE(h->reader().bookState.variables[kLanternVariable].flag, uint8_t{0});
+  // Tab reaches the first button (its focus mark drawn), Return chooses it.
+  h->WindowKey(Qt::Key_Tab);
+  QCOMPARE(h->window().focusWidget(), h->Control(kFirstButton));
+  const QString difference = CompareWithBaseline(h->Grab(), QStringLiteral("harbour-focus-marks"));
+  QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  QTest::keyClick(h->window().focusWidget(), Qt::Key_Return);
+  ReaderHarness::Settle();
+  QCOMPARE(h->reader().nav.CurrentParagraph, kDoor);
+  // The answer with Return, as ever.
+  h->Type(kFirstEditBox, QStringLiteral("rope"));
+  h->Submit(kFirstEditBox);
+  QCOMPARE(h->reader().nav.CurrentParagraph, kSilence);
+  // The toolbar's keys: Ctrl+I information, Alt+Left Return, F1 help, Ctrl+Z a step back.
+  KeyWithModifiers(page, Qt::Key_I, Qt::ControlModifier);
+  QVERIFY(h->reader().nav.InfoPageActive);
+  KeyWithModifiers(page, Qt::Key_Left, Qt::AltModifier);
+  QCOMPARE(h->reader().nav.CurrentParagraph, kSilence);
+  QVERIFY(h->reader().nav.StoryMode);
+  KeyWithModifiers(page, Qt::Key_F1, Qt::NoModifier);
+  QVERIFY(!h->reader().nav.StoryMode);
+  KeyWithModifiers(page, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(h->reader().nav.CurrentParagraph, kDoor);
+  // From the answer box the toolbar's keys act too; a digit is typed.
+  auto* box = qobject_cast<QLineEdit*>(h->Control(kFirstEditBox));
+  QVERIFY(box && box->hasFocus());
+  QTest::keyClick(box, Qt::Key_1);
+  QCOMPARE(box->text(), QStringLiteral("1"));
+  KeyWithModifiers(box, Qt::Key_I, Qt::ControlModifier);
+  QVERIFY(h->reader().nav.InfoPageActive);
+  // The keys are listed under Help, beside the reader's own menu (which is unchanged).
+  QCOMPARE(h->window().menuBar()->actions().size(), 2);
+  QMenu* help = h->window().menuBar()->actions().at(1)->menu();
+  QVERIFY(help && help->actions().size() == 1);
+  MessageBoxAnswer answer(QMessageBox::Ok);
+  help->actions().at(0)->trigger();
+  QVERIFY(answer.answered());
+  QVERIFY(answer.text().contains(QStringLiteral("Backspace or Ctrl+Z: take the last choice back")));
+}
+
+void ReaderTest::stepBackAcrossPagesRestoresTheWholeState() {
+  auto h = StartAt(kHarbour);
+  QVERIFY(h);
+  QList<QByteArray> states;
+  states << WholeState(h->reader());
+  h->Click(kSecondButton);  // the lantern
+  states << WholeState(h->reader());
+  h->Click(kFirstButton);  // back to the harbour
+  states << WholeState(h->reader());
+  h->Click(kFirstButton);  // the door
+  states << WholeState(h->reader());
+  h->Type(kFirstEditBox, QStringLiteral("anchor"));
+  h->Submit(kFirstEditBox);
+  QCOMPARE(h->reader().nav.CurrentParagraph, kInside);
+  h->WindowKey(Qt::Key_PageDown);  // the place on a page is part of the step
+  states << WholeState(h->reader());
+  h->ClickToolbar(toolbar::kInfo);  // a side page is no step
+  h->ClickToolbar(toolbar::kReturn);
+  QCOMPARE(h->reader().stepsBack(), 4);
+  states.removeLast();
+  while (!states.isEmpty()) {
+    h->WindowKey(Qt::Key_Backspace);
+    const QByteArray now = WholeState(h->reader());
+    const QByteArray expected = states.takeLast();
+    qsizetype at = 0;
+    while (at < now.size() && at < expected.size() && now[at] == expected[at]) ++at;
+    QVERIFY2(now == expected,
+             qPrintable(QStringLiteral("differs at %1: %2 / %3")
+                            .arg(at)
+                            .arg(QString::fromLatin1(now.mid(at, 60).toHex()))
+                            .arg(QString::fromLatin1(expected.mid(at, 60).toHex()))));
+  }
+  QCOMPARE(h->reader().nav.CurrentParagraph, kHarbour);
+  QCOMPARE(h->reader().stepsBack(), 0);
+  h->WindowKey(Qt::Key_Backspace);  // nothing more to take back
+  QCOMPARE(h->reader().nav.CurrentParagraph, kHarbour);
+}
+
+void ReaderTest::accessibleTreeOfAPage() {
+  auto h = StartAt(kHarbour);
+  QVERIFY(h);
+  QAccessibleInterface* page = QAccessible::queryAccessibleInterface(h->window().client());
+  QVERIFY(page);
+  QCOMPARE(page->text(QAccessible::Name), QStringLiteral("The Anchor Inn: The Harbour"));
+  const QString text = page->text(QAccessible::Description);
+  // The picture's description is a line of its own; the buttons follow in page order.
+  QVERIFY2(text.startsWith(QStringLiteral(
+               "The Harbour\n[the harbour in the rain]\nRain beats on the harbour wall")),
+           qPrintable(text));
+  QVERIFY2(text.indexOf(QStringLiteral("[Knock at the door]")) <
+               text.indexOf(QStringLiteral("[Take the lantern]")),
+           qPrintable(text));
+  QStringList names;
+  for (int i = 0; i < page->childCount(); ++i) {
+    QAccessibleInterface* child = page->child(i);
+    if (child && !child->state().invisible) names << child->text(QAccessible::Name);
+  }
+  for (const char* name :
+       {"Knock at the door", "Take the lantern", "?", "Rstrt", "Info", "Rtrn", "Prev", "Next"}) {
+    QVERIFY2(names.contains(QString::fromLatin1(name)), qPrintable(names.join(QLatin1Char('|'))));
+  }
+  // An answer box is named by what the page asks.
+  h->Click(kFirstButton);
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(h->Control(kFirstEditBox));
+  QVERIFY(box);
+  QCOMPARE(box->text(QAccessible::Name),
+           QStringLiteral("A voice behind the door asks for the word. Type it and press Return."));
+  QCOMPARE(page->text(QAccessible::Name), QStringLiteral("The Anchor Inn: The Door"));
+}
+
+void ReaderTest::textSizeStepsAndIsRemembered() {
+  QSettings(QSettings::NativeFormat, QSettings::UserScope,
+            QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kSettingsApplication))
+      .remove(QString::fromLatin1(kTextSizeSetting));
+  const int normal = [] {
+    auto h = StartAt(kHarbour);
+    return h ? h->platform().pageFont(PageFont::Normal).pixelSize() : 0;
+  }();
+  QVERIFY(normal > 0);
+  {
+    auto h = StartAt(kHarbour);
+    QVERIFY(h);
+    QWidget* page = h->window().client();
+    const int buttonWidth = h->Control(kFirstButton)->width();
+    for (int i = 0; i < 10; ++i) KeyWithModifiers(page, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(h->reader().textSize(), 200);
+    QCOMPARE(h->platform().pageFont(PageFont::Normal).pixelSize(), 2 * normal);
+    QVERIFY(h->Control(kFirstButton)->width() > buttonWidth);  // laid out again
+    QCOMPARE(h->reader().nav.CurrentParagraph, kHarbour);
+    QCOMPARE(h->platform().sound().playCount(), 1);  // the page's script did not run again
+    const QString difference =
+        CompareWithBaseline(h->Grab(), QStringLiteral("harbour-largest-text"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    KeyWithModifiers(page, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(h->reader().textSize(), 175);
+    QCOMPARE(h->Close(), 0);
+  }
+  {
+    // The next start has it, from the user's settings; Ctrl+0 is the normal size again.
+    auto h = StartAt(kHarbour);
+    QVERIFY(h);
+    QCOMPARE(h->reader().textSize(), 175);
+    QCOMPARE(h->platform().pageFont(PageFont::Normal).pixelSize(), (normal * 175 + 50) / 100);
+    KeyWithModifiers(h->window().client(), Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(h->platform().pageFont(PageFont::Normal).pixelSize(), normal);
+    // The toolbar with Return and Prev disabled: greyed on the same face.
+    const QImage toolbar = h->Grab().copy(h->window().client()->geometry().adjusted(
+        0, h->window().client()->height() - kToolbarHeight, 0, 0));
+    const QString difference = CompareWithBaseline(toolbar, QStringLiteral("toolbar-disabled"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+  QSettings(QSettings::NativeFormat, QSettings::UserScope,
+            QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kSettingsApplication))
+      .remove(QString::fromLatin1(kTextSizeSetting));
 }
 
 }  // namespace qm::qt::test

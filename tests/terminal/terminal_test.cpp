@@ -218,6 +218,18 @@ TEST_F(TerminalTest, KeysOpenTheMenuPagesAndReturn) {
   }
 }
 
+TEST_F(TerminalTest, UndoTakesTheLastChoiceBack) {
+  const Transcript t = Play(clean_, dir_.path(), "n\nTake the lamp\nu\nu\nm\nq\n");
+  EXPECT_EQ(t.exitCode, 0);
+  for (const char* part : {
+           "> u\n\n----\nThe Fork\n\nThe road forks. [1] Take the lamp\n",
+           "> u\nThere is no choice to take back.\n",
+           "  u  undo         take the last choice back\n",
+       }) {
+    EXPECT_TRUE(Has(t.out, part)) << part << "\nin\n" << t.out;
+  }
+}
+
 TEST_F(TerminalTest, SoundOptionPage) {
   const Transcript t = Play(clean_, dir_.path(), "n\ns\n1\n1\n2\nq\n");
   for (const char* part :

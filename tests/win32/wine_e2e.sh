@@ -186,8 +186,15 @@ screenshot() {
     masks+=(-draw "rectangle $l,$t,$((r - 1)),$((b - 1))")
     [ "$id" = - ] && continue  # a toolbar button
     asset=$build/assets/bitmaps/$id.bmp
-    drawn=$("$convert" "$shot" -crop "$((r - l))x$((b - t))+$l+$t" +repage png:- 2>/dev/null |
-            "$compare" -metric AE - "$asset" null: 2>&1)
+    # The top-left corner of a picture button carries the digit that chooses it (a patch of
+    # 5 rows of height/12 pixels each, 3 pixels wide, with a margin): not the picture's pixels.
+    local rows=$(( (b - t) / 12 )) corner
+    [ "$rows" -ge 1 ] || rows=1
+    corner="rectangle 0,0,9,$((5 * rows + 4))"
+    "$convert" "$asset" -fill magenta -draw "$corner" "$work/asset-masked.png"
+    drawn=$("$convert" "$shot" -crop "$((r - l))x$((b - t))+$l+$t" +repage \
+              -fill magenta -draw "$corner" png:- 2>/dev/null |
+            "$compare" -metric AE - "$work/asset-masked.png" null: 2>&1)
     [ "${drawn%% *}" = 0 ] && ok "screenshot $name: picture $id drawn at its place, pixel for pixel" ||
       bad "screenshot $name: picture $id" "$drawn pixels differ from $asset"
   done < <(awk -v a="$after" 'NR > a' "$log" | grep '^bitmap ' | sort -u |
@@ -327,6 +334,26 @@ scenario_first_run() {
   grep -q '^sound name=PHONE_RINGING_OUT' "$log" && ok "paragraph 2 plays its sound" ||
     bad "paragraph 2 plays its sound"
   screenshot "$log" "$n" story-picture
+
+  # Keyboard play: the digit 1 chooses the page's first button ("Climb the hill", to the
+  # answer box of paragraph 10), and Ctrl+Z in the still empty box (where Backspace edits)
+  # takes that choice back to paragraph 2 with the story as it was; the run goes on unchanged.
+  mark=$n
+  xdotool key 1
+  n=$(wait_line "$log" "$mark" 'rebuild=1 paragraph=[0-9]* special=0 story=1' $WAIT_STEP) ||
+    { bad "the digit 1 chooses the first button"; return 1; }
+  if sed -n "${n}p" "$log" | grep -q 'paragraph=2 '; then
+    bad "the digit 1 chooses the first button" "still on paragraph 2"
+  else
+    ok "the digit 1 chooses the first button: $(sed -n "${n}p" "$log" | grep -o 'paragraph=[0-9]*')"
+  fi
+  settle "$log"
+  mark=$(lines "$log")
+  xdotool key ctrl+z
+  n=$(wait_line "$log" "$mark" 'rebuild=1 paragraph=2 special=0 story=1' $WAIT_STEP) ||
+    { bad "Ctrl+Z steps back to paragraph 2"; return 1; }
+  ok "Ctrl+Z steps back to paragraph 2"
+  settle "$log"
 
   mark=$n
   xy=$(control_centre "$log" "$mark" 'kind=page .*text="Climb the hill"') ||

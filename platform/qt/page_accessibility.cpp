@@ -1,0 +1,123 @@
+#include "platform/qt/page_accessibility.h"
+
+#include <QAccessible>
+#include <QWidget>
+
+#include "platform/qt/cp1252.h"
+
+namespace qm::qt {
+
+namespace {
+
+constexpr const char* kAnswerBox = "[answer]";
+
+QString TextOf(const DisplayItem& item) { return FromCp1252(item.text ? item.text : ""); }
+
+void EndLine(QString* text) {
+  while (text->endsWith(QLatin1Char(' '))) text->chop(1);
+  if (!text->isEmpty() && !text->endsWith(QLatin1Char('\n'))) text->append(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+QString PageHeading(const Reader& reader) {
+  for (int i = 0; i < reader.display.itemCount && i < kMaxDisplayItems; ++i) {
+    const DisplayItem& item = reader.display.items[i];
+    if (item.kind == ItemHeading) return TextOf(item).trimmed();
+  }
+  return {};
+}
+
+QString ButtonName(const Reader& reader, int buttonIndex, const PictureDescriber& describe) {
+  if (buttonIndex < 0 || buttonIndex >= reader.controls.buttonCount || buttonIndex >= kMaxButtons) {
+    return {};
+  }
+  const ButtonRecord& record = reader.controls.buttons[buttonIndex];
+  if (record.bitmap != 0) return describe ? describe(record.bitmap) : QString();
+  return FromCp1252(record.text).trimmed();
+}
+
+QString PageReadingText(const Reader& reader, const PictureDescriber& describe) {
+  QString text;
+  for (int i = 0; i < reader.display.itemCount && i < kMaxDisplayItems; ++i) {
+    const DisplayItem& item = reader.display.items[i];
+    switch (item.kind) {
+      case ItemText:
+        text += TextOf(item);
+        break;
+      case ItemHeading:
+        EndLine(&text);
+        text += TextOf(item).trimmed();
+        EndLine(&text);
+        break;
+      case ItemLineBreak:
+      case ItemParagraphBreak:
+        EndLine(&text);
+        break;
+      case ItemTab:
+        text += QLatin1Char(' ');
+        break;
+      case ItemPicture: {
+        // A picture is a line of its own, never in the middle of a sentence.
+        const QString description =
+            describe ? describe(static_cast<uint16_t>(item.value)) : QString();
+        if (description.isEmpty()) break;
+        EndLine(&text);
+        text += QLatin1Char('[') + description + QLatin1Char(']');
+        EndLine(&text);
+        break;
+      }
+      case ItemButton: {
+        const QString name = ButtonName(reader, item.value, describe);
+        if (!name.isEmpty()) text += QLatin1Char('[') + name + QStringLiteral("] ");
+        break;
+      }
+      case ItemEditBox:
+        text += QString::fromLatin1(kAnswerBox) + QLatin1Char(' ');
+        break;
+      default:
+        break;
+    }
+  }
+  EndLine(&text);
+  return text.trimmed();
+}
+
+QString EditBoxPrompt(const Reader& reader, int editIndex) {
+  // The text of the last line or paragraph that has text: a break just before the box (the
+  // question above it) keeps it.
+  QString before;
+  bool broken = false;
+  for (int i = 0; i < reader.display.itemCount && i < kMaxDisplayItems; ++i) {
+    const DisplayItem& item = reader.display.items[i];
+    if (item.kind == ItemEditBox && item.value == editIndex) break;
+    if (item.kind == ItemText) {
+      if (broken) before.clear();
+      broken = false;
+      before += TextOf(item);
+    } else if (item.kind == ItemLineBreak || item.kind == ItemParagraphBreak) {
+      broken = true;
+    } else if (item.kind == ItemHeading) {
+      before.clear();
+    }
+  }
+  return before.simplified();
+}
+
+void AnnouncePage(QWidget* page, const QString& title, const QString& heading,
+                  const QString& text) {
+  const QString name = heading.isEmpty() ? title : title + QStringLiteral(": ") + heading;
+  page->setAccessibleName(name);
+  page->setAccessibleDescription(text);
+  QAccessibleEvent named(page, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&named);
+  QAccessibleEvent described(page, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&described);
+  // The page takes the focus event, so a screen reader speaks the new name at once.
+  if (page->hasFocus()) {
+    QAccessibleEvent focused(page, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focused);
+  }
+}
+
+}  // namespace qm::qt

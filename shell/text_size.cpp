@@ -1,0 +1,42 @@
+// The page text size: the page fonts scaled in steps. A change makes the fonts again, sizes
+// the text buttons to them and lays the page out again; the page's script does not run again,
+// so nothing of the story changes.
+#include <algorithm>
+#include <iterator>
+
+#include "shell/reader.h"
+
+namespace qm {
+
+void Reader::SetTextSize(int percent) {
+  percent = std::clamp(percent, kTextSizes[0], kTextSizes[std::size(kTextSizes) - 1]);
+  if (percent == comfort.textSizePercent) return;
+  comfort.textSizePercent = percent;
+  // Before the window exists the fonts are made at this size by OnCreate.
+  if (!comfort.pageFontsMade) return;
+  platform_.DeletePageFonts();
+  CreatePageFontsAtTextSize();
+  for (int n = 0; n < controls.buttonCount && n < kMaxButtons; ++n) {
+    ButtonRecord& record = controls.buttons[n];
+    if (record.bitmap != 0 || record.textLength == 0) continue;  // pictures keep their size
+    MeasureTextButton(&record, record.bold || record.command ? PageFont::Bold : PageFont::Normal);
+  }
+  if (!shell.building) platform_.RepaintNow();
+}
+
+int Reader::StepTextSize(int direction) {
+  const int* sizes = std::begin(kTextSizes);
+  const int count = static_cast<int>(std::size(kTextSizes));
+  int wanted = kTextSizeNormal;
+  if (direction > 0) {
+    const int* larger = std::upper_bound(sizes, sizes + count, comfort.textSizePercent);
+    wanted = larger == sizes + count ? sizes[count - 1] : *larger;
+  } else if (direction < 0) {
+    const int* smaller = std::lower_bound(sizes, sizes + count, comfort.textSizePercent);
+    wanted = smaller == sizes ? sizes[0] : *(smaller - 1);
+  }
+  SetTextSize(wanted);
+  return comfort.textSizePercent;
+}
+
+}  // namespace qm

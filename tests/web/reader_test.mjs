@@ -295,7 +295,7 @@ test('the Sound check box decides the sound option the record keeps', async () =
   assert.equal((await exportRecord(tab))[SOUND_ON], 1, 'sound on again');
 });
 
-test('storage that refuses the record is reported once, and Export saves it again', async () => {
+test('storage that refuses the record is reported once, Export still has it, and saves it again', async () => {
   await tab.eval(`window.realSetItem = Storage.prototype.setItem;
     Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); }`);
   try {
@@ -306,6 +306,9 @@ test('storage that refuses the record is reported once, and Export saves it agai
     assert.match(await dialogText(tab), /could not be saved/);
     await answerDialog(tab, 'OK');
     await atParagraph(tab, 11);
+    // The storage still holds sound on; the place reached (sound off) is what Export saves.
+    assert.equal((await exportRecord(tab))[SOUND_ON], 0, 'the export is the record the storage refused');
+    assert.equal(await tab.eval(`document.querySelector('#message').open`), false, 'no box for the export');
     await turn(tab, () => menu(tab, 'Sounds'));
     await tab.click('.control-check input');
     await turn(tab, () => tab.click('.control-command:not([hidden])'));

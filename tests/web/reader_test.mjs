@@ -281,6 +281,38 @@ test('the information page from the menu, and Return back to the story', async (
   await atParagraph(tab, 11);
 });
 
+test('the record is stored after a story move and when the page is hidden, only when it changed', async () => {
+  await tab.eval(`window.realSetItem = Storage.prototype.setItem; window.stores = 0;
+    Storage.prototype.setItem = function (...args) { window.stores++; return window.realSetItem.apply(this, args); }`);
+  const hide = () => tab.eval(`Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange')); delete document.visibilityState;`);
+  try {
+    // The page hidden on a side page and after the move back: the record is what the last
+    // save stored (the move itself may store, as the stair's script counts coins each time).
+    await turn(tab, () => menu(tab, 'Information'));
+    await hide();
+    assert.equal(await tab.eval('window.stores'), 0, 'nothing stored on the side page');
+    await tab.click(toolbarButton('Return'));
+    await atParagraph(tab, 11);
+    await tab.eval('window.stores = 0');
+    await hide();
+    assert.equal(await tab.eval('window.stores'), 0, 'nothing stored after the move\'s own save');
+    // The sound option changed and the story page shown again: stored once, at the move.
+    for (const sound of [0, 1]) {
+      await turn(tab, () => menu(tab, 'Sounds'));
+      await tab.click('.control-check input');
+      await turn(tab, () => tab.click('.control-command:not([hidden])'));
+      assert.equal(await tab.eval('window.stores'), 1, `sound ${sound} stored at the move`);
+      assert.equal(await tab.eval(`atob(localStorage.getItem('VRL0quenmoor.dat')).charCodeAt(${SOUND_ON})`), sound);
+      await hide();
+      assert.equal(await tab.eval('window.stores'), 1, 'not stored again when hidden');
+      await tab.eval('window.stores = 0');
+    }
+  } finally {
+    await tab.eval('Storage.prototype.setItem = window.realSetItem');
+  }
+});
+
 test('the Sound check box decides the sound option the record keeps', async () => {
   await turn(tab, () => menu(tab, 'Sounds'));
   assert.equal(await tab.eval(`document.querySelector('.control-check input').checked`), true, 'sounds start on');

@@ -667,7 +667,8 @@
 
   function storeRecord(bytes) {
     // A tab whose reader has ended (another took over) or that is being replaced by an
-    // imported record writes nothing.
+    // imported record writes nothing. Unchanged bytes are not stored again (the reader's
+    // last save writes even an unchanged record, to find a file removed meanwhile).
     if (replacing || closed) return true;
     const old = storedRecord();
     if (old && old.length === bytes.length && old.every((v, i) => v === bytes[i])) return true;
@@ -684,9 +685,17 @@
     if (!replacing) enter(() => M._qm_save());
   }
 
+  // The record as the reader holds it: the same as the stored one unless the storage
+  // refused it, and then the export is the one copy of the place reached.
+  function currentRecord() {
+    if (!started || closed) return storedRecord();
+    const at = M._qm_current_record();
+    return M.HEAPU8.slice(at, at + M._qm_record_size());
+  }
+
   function exportRecord() {
     saveNow();
-    const bytes = storedRecord();
+    const bytes = currentRecord();
     if (!bytes) return;
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));

@@ -1,6 +1,7 @@
 // platform/web: the module's entry points. The page (web_front.js) calls them for its events;
-// each hands the event to the Reader as a desktop front end's message handler does. The events
-// that can move the story save the progress record when they are done.
+// each hands the event to the Reader as a desktop front end's message handler does. The core
+// saves the progress record after every story move; the page asks for a save when it is
+// hidden or closed and before an export.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -40,20 +41,16 @@ EMSCRIPTEN_KEEPALIVE void qm_paint() {
 EMSCRIPTEN_KEEPALIVE void qm_command(int id) {
   if (!reader) return;
   reader->OnCommand(id, 0);
-  platform.SaveAfterMove();
 }
 
 EMSCRIPTEN_KEEPALIVE void qm_control_clicked(int control) {
   if (!reader) return;
   platform.ControlClicked(control);
-  platform.SaveAfterMove();
 }
 
 EMSCRIPTEN_KEEPALIVE int qm_edit_key(int control, int virtualKey) {
   if (!reader) return 0;
-  const bool taken = platform.EditKey(control, virtualKey);
-  platform.SaveAfterMove();
-  return taken ? 1 : 0;
+  return platform.EditKey(control, virtualKey) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int qm_key(int virtualKey) { return reader && reader->OnKeyDown(virtualKey); }
@@ -65,7 +62,6 @@ EMSCRIPTEN_KEEPALIVE void qm_scroll(int request, int trackPosition) {
 EMSCRIPTEN_KEEPALIVE void qm_timer() {
   if (!reader) return;
   reader->OnTimer(qm::kOpeningTimerId);
-  platform.SaveAfterMove();
 }
 
 EMSCRIPTEN_KEEPALIVE void qm_draw_button(int control, int width, int height) {
@@ -81,6 +77,11 @@ EMSCRIPTEN_KEEPALIVE void qm_close() {
 EMSCRIPTEN_KEEPALIVE void qm_save() {
   if (reader) platform.Save();
 }
+
+// The record as the reader holds it after qm_save (kProgressRecordSize bytes), stored or not:
+// what Export saves, so a storage that refused it loses nothing.
+EMSCRIPTEN_KEEPALIVE const uint8_t* qm_current_record() { return platform.currentRecord(); }
+EMSCRIPTEN_KEEPALIVE int qm_record_size() { return qm::kProgressRecordSize; }
 
 // The name an exported record is saved under, the desktop readers' file name.
 EMSCRIPTEN_KEEPALIVE const char* qm_progress_file_name() { return qm::kProgressFileName; }

@@ -16,8 +16,8 @@ constexpr int kSubpixels = 64;  // advances are kept in 1/64 pixels
 constexpr int kCssPixelsPerInch = 96;
 constexpr int kCharacterCount = 256;
 constexpr char kUnmappable = '?';
-// The one progress file there is; the handle the core holds for it.
-constexpr FileHandle kRecordFile = 1;
+// The handle of the progress lock the core holds (the page holds the real one, a Web Lock).
+constexpr FileHandle kProgressLock = 1;
 
 int FontIndex(PageFont font) { return font == PageFont::Bold ? 1 : 0; }
 
@@ -74,16 +74,12 @@ void WebPlatform::DrawButton(ControlHandle control, int width, int height) {
 }
 
 void WebPlatform::Save() {
-  if (!reader_ || closed_) return;
-  reader_->SaveProgress();
-  // Saving closes the file, as it does at the end of a desktop run; the next save needs it open.
-  if (reader_->bookState.progressFile == kNoFile) reader_->OpenProgressFile();
+  // A failure is reported as after a move: once, until a save succeeds again.
+  if (reader_ && !closed_) reader_->SaveWhileReading();
 }
 
-void WebPlatform::SaveAfterMove() {
-  // Storage that refused the record has been reported once; the page being hidden and Export
-  // try again, not every move.
-  if (reader_ && !reader_->shell.saveFailed) Save();
+const uint8_t* WebPlatform::currentRecord() const {
+  return reader_ ? reader_->bookState.ProgressRecord : nullptr;
 }
 
 // ----- Message boxes -------------------------------------------------------------------------
@@ -176,7 +172,7 @@ void WebPlatform::Close() {
   // The page stays; the reader in it ends as a desktop reader's window closes.
   qm_js_stop_timer();
   reader_->OnDestroy();
-  if (reader_->bookState.progressFile != kNoFile) reader_->ShutDown(0);
+  if (reader_->bookState.progressLock != kNoFile) reader_->ShutDown(0);
   closed_ = true;
 }
 
@@ -410,66 +406,41 @@ void WebPlatform::OsVersion(int* major, int* minor) {
 uint32_t WebPlatform::TickCount() { return static_cast<uint32_t>(qm_js_now()); }
 
 // ----- Progress file -------------------------------------------------------------------------
-// The page holds the browser profile's one reader lock before the module starts, so the
-// record is this reader's alone: opening it never meets another reader.
+// The page holds the browser profile's one reader lock (a Web Lock) before the module starts,
+// so the stored record is this reader's alone. The record is one localStorage item, and
+// setting an item replaces it whole or not at all: no new file beside it is needed.
 
-bool WebPlatform::FileExists(const char* name) {
-  if (std::strcmp(name, kProgressFileName) != 0) return false;
-  if (!fileExists_) {
-    const int size = qm_js_stored_size();
-    if (size >= 0) {
-      file_.assign(static_cast<size_t>(size), 0);
-      if (size > 0) qm_js_load_record(file_.data(), size);
-      fileExists_ = true;
-    }
+FileHandle WebPlatform::LockProgress(const char*) {
+  if (progressLocked_) return kNoFile;
+  progressLocked_ = true;
+  return kProgressLock;
+}
+
+void WebPlatform::UnlockProgress(FileHandle lock) {
+  if (lock == kProgressLock) progressLocked_ = false;
+}
+
+int WebPlatform::ReadProgress(const char* name, void* buffer, int size) {
+  if (std::strcmp(name, kProgressFileName) != 0) return kFileAbsent;
+  const int stored = qm_js_stored_size();
+  if (stored < 0) return kFileAbsent;
+  const int count = std::clamp(stored, 0, std::max(size, 0));
+  if (count > 0) qm_js_load_record(static_cast<uint8_t*>(buffer), count);
+  return count;
+}
+
+bool WebPlatform::ReplaceProgress(const char* name, const char*, const void* data, int size) {
+  if (std::strcmp(name, kProgressFileName) != 0 || size < 0) return false;
+  // A longer stored record keeps what lies past the new one, as the desktop files do.
+  std::vector<uint8_t> record(static_cast<const uint8_t*>(data),
+                              static_cast<const uint8_t*>(data) + size);
+  const int stored = qm_js_stored_size();
+  if (stored > size) {
+    std::vector<uint8_t> old(static_cast<size_t>(stored));
+    qm_js_load_record(old.data(), stored);
+    record.insert(record.end(), old.begin() + size, old.end());
   }
-  return fileExists_;
-}
-
-FileHandle WebPlatform::OpenExclusive(const char* name, bool create) {
-  if (fileOpen_ || std::strcmp(name, kProgressFileName) != 0) return kNoFile;
-  if (!FileExists(name)) {
-    if (!create) return kNoFile;
-    file_.clear();
-    fileExists_ = true;
-  }
-  fileOpen_ = true;
-  filePosition_ = 0;
-  return kRecordFile;
-}
-
-int WebPlatform::ReadFile(FileHandle file, void* buffer, int size) {
-  if (file != kRecordFile || !fileOpen_ || size < 0) return -1;
-  const size_t count = std::min(static_cast<size_t>(size), file_.size() - filePosition_);
-  std::memcpy(buffer, file_.data() + filePosition_, count);
-  filePosition_ += count;
-  return static_cast<int>(count);
-}
-
-bool WebPlatform::SeekToStart(FileHandle file) {
-  if (file != kRecordFile || !fileOpen_) return false;
-  filePosition_ = 0;
-  return true;
-}
-
-int WebPlatform::WriteFile(FileHandle file, const void* data, int size) {
-  if (file != kRecordFile || !fileOpen_ || size < 0) return -1;
-  const auto count = static_cast<size_t>(size);
-  if (file_.size() < filePosition_ + count) file_.resize(filePosition_ + count);
-  std::memcpy(file_.data() + filePosition_, data, count);
-  filePosition_ += count;
-  return size;
-}
-
-bool WebPlatform::FlushFile(FileHandle file) {
-  if (file != kRecordFile || !fileOpen_) return false;
-  return qm_js_store_record(file_.data(), static_cast<int>(file_.size())) != 0;
-}
-
-bool WebPlatform::CloseFile(FileHandle file) {
-  if (file != kRecordFile || !fileOpen_) return false;
-  fileOpen_ = false;
-  return true;
+  return qm_js_store_record(record.data(), static_cast<int>(record.size())) != 0;
 }
 
 bool WebPlatform::BringRunningReaderForward(const char*) {

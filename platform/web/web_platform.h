@@ -29,14 +29,14 @@ class WebPlatform final : public Platform {
   void ControlClicked(ControlHandle control);
   bool EditKey(ControlHandle control, int virtualKey);
   void DrawButton(ControlHandle control, int width, int height);
-  // Saves the progress record and opens the file again for the next save.
+  // The page is being hidden or closed, or the record is exported: the record is stored if
+  // it changed. The core itself saves after every story move; this catches the rest (a side
+  // page's changes) before the browser may end the page without another event.
   void Save();
-  // The same after an event that may have moved the story, unless saving has failed before.
-  void SaveAfterMove();
   // Ends the reader after the close it posted: the progress is saved, no event acts any more.
   void Close();
-  // The record as it is stored now (7,968 bytes, or empty before the first save).
-  const std::vector<uint8_t>& storedRecord() const { return file_; }
+  // The record as the reader holds it now, whether or not the storage took it.
+  const uint8_t* currentRecord() const;
 
   // --- Platform ---
   void ShowMessage(const char* text, const char* caption) override;
@@ -81,13 +81,10 @@ class WebPlatform final : public Platform {
   int ScreenHeight() override;
   void OsVersion(int* major, int* minor) override;
   uint32_t TickCount() override;
-  bool FileExists(const char* name) override;
-  FileHandle OpenExclusive(const char* name, bool create) override;
-  int ReadFile(FileHandle file, void* buffer, int size) override;
-  bool SeekToStart(FileHandle file) override;
-  int WriteFile(FileHandle file, const void* data, int size) override;
-  bool FlushFile(FileHandle file) override;
-  bool CloseFile(FileHandle file) override;
+  FileHandle LockProgress(const char* lockName) override;
+  void UnlockProgress(FileHandle lock) override;
+  int ReadProgress(const char* name, void* buffer, int size) override;
+  bool ReplaceProgress(const char* name, const char* tempName, const void* data, int size) override;
   bool BringRunningReaderForward(const char* className) override;
 
  private:
@@ -134,12 +131,7 @@ class WebPlatform final : public Platform {
   bool drawingButton_ = false;  // the core draws a page button (straight to its canvas)
   bool closed_ = false;
   std::string utf8Scratch_;
-
-  // The progress file: one record in memory, put into the browser's storage when flushed.
-  std::vector<uint8_t> file_;
-  bool fileExists_ = false;
-  bool fileOpen_ = false;
-  size_t filePosition_ = 0;
+  bool progressLocked_ = false;  // the core holds the progress lock
 };
 
 }  // namespace qm::web

@@ -281,6 +281,38 @@ test('the information page from the menu, and Return back to the story', async (
   await atParagraph(tab, 11);
 });
 
+test('the record is stored after a story move and when the page is hidden, only when it changed', async () => {
+  await tab.eval(`window.realSetItem = Storage.prototype.setItem; window.stores = 0;
+    Storage.prototype.setItem = function (...args) { window.stores++; return window.realSetItem.apply(this, args); }`);
+  const hide = () => tab.eval(`Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange')); delete document.visibilityState;`);
+  try {
+    // The page hidden on a side page and after the move back: the record is what the last
+    // save stored (the move itself may store, as the stair's script counts coins each time).
+    await turn(tab, () => menu(tab, 'Information'));
+    await hide();
+    assert.equal(await tab.eval('window.stores'), 0, 'nothing stored on the side page');
+    await tab.click(toolbarButton('Return'));
+    await atParagraph(tab, 11);
+    await tab.eval('window.stores = 0');
+    await hide();
+    assert.equal(await tab.eval('window.stores'), 0, 'nothing stored after the move\'s own save');
+    // The sound option changed and the story page shown again: stored once, at the move.
+    for (const sound of [0, 1]) {
+      await turn(tab, () => menu(tab, 'Sounds'));
+      await tab.click('.control-check input');
+      await turn(tab, () => tab.click('.control-command:not([hidden])'));
+      assert.equal(await tab.eval('window.stores'), 1, `sound ${sound} stored at the move`);
+      assert.equal(await tab.eval(`atob(localStorage.getItem('VRL0quenmoor.dat')).charCodeAt(${SOUND_ON})`), sound);
+      await hide();
+      assert.equal(await tab.eval('window.stores'), 1, 'not stored again when hidden');
+      await tab.eval('window.stores = 0');
+    }
+  } finally {
+    await tab.eval('Storage.prototype.setItem = window.realSetItem');
+  }
+});
+
 test('the Sound check box decides the sound option the record keeps', async () => {
   await turn(tab, () => menu(tab, 'Sounds'));
   assert.equal(await tab.eval(`document.querySelector('.control-check input').checked`), true, 'sounds start on');
@@ -295,7 +327,7 @@ test('the Sound check box decides the sound option the record keeps', async () =
   assert.equal((await exportRecord(tab))[SOUND_ON], 1, 'sound on again');
 });
 
-test('storage that refuses the record is reported once, and Export saves it again', async () => {
+test('storage that refuses the record is reported once, Export still has it, and saves it again', async () => {
   await tab.eval(`window.realSetItem = Storage.prototype.setItem;
     Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); }`);
   try {
@@ -306,6 +338,9 @@ test('storage that refuses the record is reported once, and Export saves it agai
     assert.match(await dialogText(tab), /could not be saved/);
     await answerDialog(tab, 'OK');
     await atParagraph(tab, 11);
+    // The storage still holds sound on; the place reached (sound off) is what Export saves.
+    assert.equal((await exportRecord(tab))[SOUND_ON], 0, 'the export is the record the storage refused');
+    assert.equal(await tab.eval(`document.querySelector('#message').open`), false, 'no box for the export');
     await turn(tab, () => menu(tab, 'Sounds'));
     await tab.click('.control-check input');
     await turn(tab, () => tab.click('.control-command:not([hidden])'));

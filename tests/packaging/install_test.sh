@@ -65,6 +65,7 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb gave no display within 10 s"; exit 1; }
 display=:$(cat "$work/display")
 export DISPLAY=$display
 # The Exec line of the entry (field codes such as %U are not used), run with the package's
@@ -100,8 +101,11 @@ else
   cat "$work/reader.log"
   fail "no visible window named Quenmoor within 20 s"
 fi
-# SIGTERM closes the reader as its window's Close does, saving the progress.
+# SIGTERM closes the reader as its window's Close does, saving the progress. One that has not
+# quit after 20 s is killed, so a hung reader fails the test instead of holding it.
 kill -TERM "$reader_pid" 2>/dev/null || true
+for _ in $(seq 200); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.1; done
+kill -KILL "$reader_pid" 2>/dev/null && echo "the reader did not quit within 20 s of SIGTERM"
 status=0
 wait "$reader_pid" || status=$?
 reader_pid=""

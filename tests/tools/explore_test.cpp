@@ -8,23 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/bookc/packing.h"
+#include "tests/tools/fixture_books.h"
 
 namespace bookc {
 namespace {
-
-const std::string kBooks = std::string(QM_TEST_DIR) + "/tools/books";
-
-struct LoadedBook {
-  BookSource source;
-  CompiledBook compiled;
-};
-
-void Load(const std::string& name, LoadedBook* book) {
-  std::vector<Diagnostic> diagnostics;
-  ASSERT_TRUE(LoadBookSource(kBooks + "/" + name, &book->source, &diagnostics));
-  ASSERT_TRUE(book->compiled.Build(book->source, &diagnostics));
-}
 
 ExploreReport Explore(const LoadedBook& book, ExploreOptions options) {
   return ExploreBook(book.source, book.compiled.book(), options);

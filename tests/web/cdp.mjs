@@ -1,10 +1,12 @@
 // tests/web: a small driver of headless Chromium over the DevTools protocol: it starts the
 // browser with a fresh profile, opens tabs, evaluates script, clicks and types as input
 // events, takes screenshots, and serves a directory over HTTP on the loopback interface.
-// Needs Node's WebSocket (node --experimental-websocket on Node 20).
+// Talks to the browser through Node's own WebSocket where it has one (Node 22, or Node 20 with
+// --experimental-websocket) and otherwise through Debian's node-ws, as on Debian 12's Node 18.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -53,8 +55,18 @@ export function chromiumPath() {
   throw new Error('chromium not found (scripts/install-deps test installs it)');
 }
 
+function webSocketClass() {
+  if (typeof globalThis.WebSocket === 'function') return globalThis.WebSocket;
+  try {
+    return createRequire(import.meta.url)('ws');
+  } catch {
+    throw new Error('Node has no WebSocket and the ws module is missing (scripts/install-deps test installs node-ws)');
+  }
+}
+
 export class Browser {
   static async launch({ width = 640, height = 860 } = {}) {
+    const Socket = webSocketClass();  // before the browser starts, so that none is left behind
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-chromium-'));
     const args = [
       '--headless=new', '--remote-debugging-port=0', `--user-data-dir=${profile}`,
@@ -80,7 +92,7 @@ export class Browser {
       });
       child.on('exit', (code) => reject(new Error(`chromium exited with ${code}: ${text}`)));
     });
-    const browser = new Browser(child, profile, new WebSocket(endpoint));
+    const browser = new Browser(child, profile, new Socket(endpoint));
     await new Promise((resolve, reject) => {
       browser.socket.onopen = resolve;
       browser.socket.onerror = reject;

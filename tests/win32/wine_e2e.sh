@@ -456,8 +456,10 @@ scenario_resume() {
   sleep 0.5
   xdotool key n
   sleep 1
-  awk -v a="$mark" 'NR > a' "$log" | grep -q 'rebuild=1' && bad "answering No rebuilt the page" ||
-    ok "answering No leaves the page as it is"
+  # One awk, not a pipe into grep -q: under pipefail a writer cut off by grep's early exit
+  # would turn a found rebuild into a pass.
+  awk -v a="$mark" 'NR > a && /rebuild=1/ { found = 1 } END { exit !found }' "$log" &&
+    bad "answering No rebuilt the page" || ok "answering No leaves the page as it is"
 
   # Menu > Sounds: untick the Sound check box and press Ok; the option is saved at the end.
   mark=$(lines "$log")

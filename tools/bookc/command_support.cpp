@@ -13,6 +13,14 @@ void PrintDiagnostics(std::FILE* out, const std::vector<Diagnostic>& diagnostics
   }
 }
 
+bool CompileBookToRun(const std::string& directory, BookSource* source, CompiledBook* compiled) {
+  std::vector<Diagnostic> diagnostics;
+  if (CompileBookDirectory(directory, source, compiled, &diagnostics)) return true;
+  const Severity errors = Severity::Error;
+  PrintDiagnostics(stderr, diagnostics, &errors);
+  return false;
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& content) {
   const std::string temporary = path + ".tmp";
   {

@@ -7,6 +7,7 @@
 
 #include "tools/bookc/book_source.h"
 #include "tools/bookc/diagnostic.h"
+#include "tools/bookc/packing.h"
 
 namespace bookc {
 
@@ -17,6 +18,10 @@ inline constexpr int kExitUsage = 2;
 // Prints the diagnostics of the given severity (or all when `only` is null), one a line.
 void PrintDiagnostics(std::FILE* out, const std::vector<Diagnostic>& diagnostics,
                       const Severity* only = nullptr);
+
+// Loads and builds the book of a command that runs it (play, explore); on failure prints the
+// errors to stderr and returns false.
+bool CompileBookToRun(const std::string& directory, BookSource* source, CompiledBook* compiled);
 
 // Writes the file through a temporary beside it, so a failed run leaves no half file.
 bool WriteFileAtomically(const std::string& path, const std::string& content);

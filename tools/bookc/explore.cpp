@@ -918,10 +918,11 @@ ExploreReport Explorer::Run(const std::function<void(long)>& progress) {
   report.cutByStates = cutByStates_;
   report.cutByTime = cutByTime_;
   Report(&report);
+  report.noveltyBytes = novelty_.MemoryBytes();
   report.storedBytes =
-      states_.MemoryBytes() + snapshots_.MemoryBytes() + novelty_.MemoryBytes() +
-      parent_.capacity() * sizeof(uint32_t) + label_.capacity() * sizeof(uint32_t) +
-      edgeStart_.capacity() * sizeof(uint64_t) + edges_.capacity() * sizeof(edges_[0]);
+      states_.MemoryBytes() + snapshots_.MemoryBytes() + parent_.capacity() * sizeof(uint32_t) +
+      label_.capacity() * sizeof(uint32_t) + edgeStart_.capacity() * sizeof(uint64_t) +
+      edges_.capacity() * sizeof(edges_[0]);
   report.peakResidentBytes = static_cast<size_t>(ResidentPeak());
   return report;
 }
@@ -1232,7 +1233,10 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
   }
   out += "memory: " + MiB(r.storedBytes) + " of stored states (" +
          std::to_string(r.states > 0 ? r.storedBytes / static_cast<size_t>(r.states) : 0) +
-         " bytes a state), peak resident " + MiB(r.peakResidentBytes) + "\n";
+         " bytes a state), " +
+         (r.options.width > 0 ? MiB(r.noveltyBytes) + " of what the width-limited search saw, "
+                              : std::string()) +
+         "peak resident " + MiB(r.peakResidentBytes) + "\n";
   if (r.cutByStates) {
     out += "SEARCH CUT SHORT: the bound of " + std::to_string(r.options.maxStates) +
            " states was reached; choices that led to further states were not followed, and "
@@ -1345,6 +1349,7 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
          ",\"choices\":" + std::to_string(r.choices) + ",\"seconds\":" + std::to_string(r.seconds) +
          ",\"threads\":" + std::to_string(r.jobs) +
          ",\"storedBytes\":" + std::to_string(r.storedBytes) +
+         ",\"noveltyBytes\":" + std::to_string(r.noveltyBytes) +
          ",\"peakResidentBytes\":" + std::to_string(r.peakResidentBytes) +
          ",\"cut\":" + (r.Cut() ? "true" : "false") +
          ",\"failed\":" + (r.Failed() ? "true" : "false") + "}\n";

@@ -100,7 +100,8 @@ struct ExploreReport {
   bool cutByStates = false;
   bool cutByTime = false;
   double seconds = 0;
-  size_t storedBytes = 0;  // what the stored states and their routes take
+  size_t storedBytes = 0;   // what the stored states and their routes take
+  size_t noveltyBytes = 0;  // what a width-limited search keeps of the facts it saw
   size_t peakResidentBytes = 0;
   int jobs = 0;
 

@@ -89,14 +89,9 @@ int RunExploreCommand(int argc, char** argv) {
   bool json = false;
   if (argc < 3 || !ParseArguments(argc, argv, &options, &json)) return UsageError(kUsage);
 
-  std::vector<Diagnostic> diagnostics;
   BookSource source;
   CompiledBook compiled;
-  const Severity errors = Severity::Error;
-  if (!LoadBookSource(argv[2], &source, &diagnostics) || !compiled.Build(source, &diagnostics)) {
-    PrintDiagnostics(stderr, diagnostics, &errors);
-    return kExitFailure;
-  }
+  if (!CompileBookToRun(argv[2], &source, &compiled)) return kExitFailure;
   const bool terminal = isatty(STDERR_FILENO) != 0;
   const ExploreReport report = ExploreBook(source, compiled.book(), options, [&](long states) {
     if (terminal) std::fprintf(stderr, "\rexploring: %ld states", states);

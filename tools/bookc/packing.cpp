@@ -203,8 +203,13 @@ const PackedText& CompiledBook::packed() const { return storage_->packed; }
 bool CompileBookDirectory(const std::string& directory, CompiledBook* compiled,
                           std::vector<Diagnostic>* diagnostics) {
   BookSource source;
-  const bool loaded = LoadBookSource(directory, &source, diagnostics);
-  return compiled->Build(source, diagnostics) && loaded;
+  return CompileBookDirectory(directory, &source, compiled, diagnostics);
+}
+
+bool CompileBookDirectory(const std::string& directory, BookSource* source, CompiledBook* compiled,
+                          std::vector<Diagnostic>* diagnostics) {
+  const bool loaded = LoadBookSource(directory, source, diagnostics);
+  return compiled->Build(*source, diagnostics) && loaded;
 }
 
 std::string AssembleParagraph(const qm::Book& book, int number) {

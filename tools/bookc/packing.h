@@ -60,6 +60,9 @@ class CompiledBook {
 // Loads and builds in one step (no checks). For tests and tools that run a book from source.
 bool CompileBookDirectory(const std::string& directory, CompiledBook* compiled,
                           std::vector<Diagnostic>* diagnostics);
+// The same, keeping the sources for tools that report with them (captions, paragraph numbers).
+bool CompileBookDirectory(const std::string& directory, BookSource* source, CompiledBook* compiled,
+                          std::vector<Diagnostic>* diagnostics);
 
 // The reader's assembly of paragraph n from the tables: every word and one space.
 // Returns the empty string for a paragraph without text.

@@ -105,14 +105,9 @@ int RunPlayCommand(int argc, char** argv) {
   PlayOptions options;
   if (argc < 3 || !ParseArguments(argc, argv, &options)) return UsageError(kUsage);
 
-  std::vector<Diagnostic> diagnostics;
   BookSource source;
   CompiledBook compiled;
-  const Severity errors = Severity::Error;
-  if (!LoadBookSource(argv[2], &source, &diagnostics) || !compiled.Build(source, &diagnostics)) {
-    PrintDiagnostics(stderr, diagnostics, &errors);
-    return kExitFailure;
-  }
+  if (!CompileBookToRun(argv[2], &source, &compiled)) return kExitFailure;
   const Clock::time_point start = Clock::now();
   PlayReport report;
   {

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/posix/progress_file.h"
@@ -318,15 +320,28 @@ void HeadlessPlatform::OsVersion(int* major, int* minor) {
   *minor = osMinor;
 }
 
+// The lock an in-memory progress file hands out: no other process can contend for it.
+constexpr FileHandle kMemoryLock = 1;
+
 FileHandle HeadlessPlatform::LockProgress(const char* lockName) {
   if (failOpen) return kNoFile;
+  if (progressInMemory) return kMemoryLock;
   progressFiles_.SetDirectory(directory);
   return progressFiles_.Lock(lockName);
 }
 
-void HeadlessPlatform::UnlockProgress(FileHandle lock) { progressFiles_.Unlock(lock); }
+void HeadlessPlatform::UnlockProgress(FileHandle lock) {
+  if (progressInMemory) return;
+  progressFiles_.Unlock(lock);
+}
 
 int HeadlessPlatform::ReadProgress(const char* name, void* buffer, int size) {
+  if (progressInMemory) {
+    if (memoryProgress_.empty()) return kFileAbsent;
+    const int count = std::min(size, static_cast<int>(memoryProgress_.size()));
+    std::memcpy(buffer, memoryProgress_.data(), static_cast<size_t>(count));
+    return count;
+  }
   progressFiles_.SetDirectory(directory);
   return progressFiles_.Read(name, buffer, size);
 }
@@ -334,6 +349,13 @@ int HeadlessPlatform::ReadProgress(const char* name, void* buffer, int size) {
 bool HeadlessPlatform::ReplaceProgress(const char* name, const char* tempName, const void* data,
                                        int size) {
   ++progressWrites;
+  if (progressInMemory) {
+    // Bytes past the record are kept, as the file on disk keeps them.
+    const auto count = static_cast<size_t>(size);
+    if (memoryProgress_.size() < count) memoryProgress_.resize(count);
+    std::memcpy(memoryProgress_.data(), data, count);
+    return true;
+  }
   progressFiles_.SetDirectory(directory);
   progressFiles_.failWriteAfter = failWriteAfter;
   return progressFiles_.Replace(name, tempName, data, size);

@@ -100,6 +100,9 @@ class HeadlessPlatform : public Platform {
   std::map<uint16_t, Size> bitmaps;  // known bitmap sizes; others cannot be loaded
   std::deque<bool> yesNoAnswers;     // answers for AskYesNo; No when empty
   std::string directory;             // files are looked up here ("" = current directory)
+  // The progress file kept in memory instead of the directory: tools that play the book many
+  // times over save at every story move and need neither the disk nor its flushes.
+  bool progressInMemory = false;
   // Runs inside every message box (ShowMessage, AskYesNo) after it is recorded, as the box's
   // modal loop would: a test delivers the events that arrive while the box is open.
   std::function<void(const HeadlessOp&)> duringModal;
@@ -193,6 +196,7 @@ class HeadlessPlatform : public Platform {
   std::vector<uint16_t> generations_;  // per slot, part of its handles
   std::vector<size_t> freeSlots_;      // slots of destroyed controls, reused last in first
   posix::ProgressFiles progressFiles_;
+  std::vector<uint8_t> memoryProgress_;  // the file while progressInMemory; empty: none yet
   Reader* reader_ = nullptr;
   HeadlessOp scratch_;
 };

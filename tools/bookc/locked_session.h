@@ -23,6 +23,9 @@ class LockedSession {
   LockedSession(const qm::Book& book, const std::string& directory) {
     std::lock_guard<std::mutex> lock(SessionListMutex());
     session_ = std::make_unique<qm::Session>(book, directory);
+    // Runs save at every story move; on disk, with its flushes, that would cost more than
+    // the run itself.
+    session_->platform().progressInMemory = true;
   }
   ~LockedSession() {
     std::lock_guard<std::mutex> lock(SessionListMutex());

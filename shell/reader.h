@@ -430,6 +430,8 @@ class Reader {
 
   // --- Display list ---
   void AddTextItem(const char* text, int32_t kind);
+  // AddTextItem of the first length characters of text (which holds no NUL among them).
+  void AddTextRun(const char* text, int32_t length, int32_t kind);
   void AddText(const char* text);
   void AddHeading(const char* text);
   int AddTextAndClear(char* buffer);
@@ -514,7 +516,10 @@ class Reader {
  private:
   // Page script helpers.
   void HandleScriptCharacter(char c);
-  void AppendRun(const CharacterSet& plain, char* buffer, int16_t* length, int32_t spaceLimit);
+  static int32_t FindSpecial(const char* text, int32_t from, int32_t length);
+  int32_t WordRunEnd(int32_t spaceLimit) const;
+  void AppendWordRun();
+  void AppendRun(int32_t end, char* buffer, int16_t* length);
   void SkipToBlockEnd();
   void AppendToWordBuffer(char c);
   void AppendToCommandBuffer(char c);

@@ -1,0 +1,29 @@
+// platform: text measured from a table of character advances, the way the Qt reader measures its
+// page fonts (advances kept in 1/64 pixels and rounded once per measured text). Portable, so the
+// benchmarks can measure as that reader does without Qt.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace qm {
+
+struct AdvanceTable {
+  static constexpr int32_t kSubpixels = 64;
+
+  std::array<int32_t, 256> advances{};  // per Windows-1252 byte, in 1/64 pixels
+  int32_t height = 0;                   // the font's line height in pixels
+
+  static int32_t Pixels(int64_t subpixels) {
+    return static_cast<int32_t>((subpixels + kSubpixels / 2) / kSubpixels);
+  }
+
+  // The width in pixels of the first length characters of text.
+  int32_t Width(const char* text, int length) const {
+    int64_t sum = 0;
+    for (int i = 0; i < length; ++i) sum += advances[static_cast<unsigned char>(text[i])];
+    return Pixels(sum);
+  }
+};
+
+}  // namespace qm

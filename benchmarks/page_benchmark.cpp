@@ -71,6 +71,12 @@ class AdvancePlatform : public QuietPlatform {
     const qm::AdvanceTable& table = Table(font);
     return qm::Size{table.Width(text, length), table.height};
   }
+  int MeasurePrefixes(qm::PageFont font, const char* text, int length, int32_t maxExtent,
+                      int32_t* extents, int32_t* height) override {
+    const qm::AdvanceTable& table = Table(font);
+    *height = table.height;
+    return table.Prefixes(text, length, maxExtent, extents);
+  }
 
  private:
   const qm::AdvanceTable& Table(qm::PageFont font) const {

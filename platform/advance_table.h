@@ -24,6 +24,19 @@ struct AdvanceTable {
     for (int i = 0; i < length; ++i) sum += advances[static_cast<unsigned char>(text[i])];
     return Pixels(sum);
   }
+
+  // Platform::MeasurePrefixes in one running sum: the widths of the first 1, 2, ... characters
+  // while they are at most maxExtent, each rounded as Width rounds it.
+  int Prefixes(const char* text, int length, int32_t maxExtent, int32_t* extents) const {
+    int64_t sum = 0;
+    for (int i = 0; i < length; ++i) {
+      sum += advances[static_cast<unsigned char>(text[i])];
+      const int32_t width = Pixels(sum);
+      if (width > maxExtent) return i;
+      extents[i] = width;
+    }
+    return length;
+  }
 };
 
 }  // namespace qm

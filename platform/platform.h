@@ -118,6 +118,23 @@ class Platform {
   virtual int PixelsPerInchY() = 0;
   virtual FontMetrics DefaultFontMetrics() = 0;  // the window's own font, no page font
   virtual Size MeasureText(PageFont font, const char* text, int length) = 0;
+  // Measures every prefix of text in one pass, as a line is fitted: extents[i] receives
+  // MeasureText(font, text, i + 1).cx for each prefix that is at most maxExtent wide, and the
+  // count of those prefixes is returned (widths grow with the prefix, so they are the first
+  // ones). *height receives the text height MeasureText gives. extents has room for length
+  // entries. This default measures prefix after prefix; a front end that can do better
+  // (a running sum of advances, one GDI call) overrides it.
+  virtual int MeasurePrefixes(PageFont font, const char* text, int length, int32_t maxExtent,
+                              int32_t* extents, int32_t* height) {
+    int fit = 0;
+    while (fit < length) {
+      const Size extent = MeasureText(font, text, fit + 1);
+      *height = extent.cy;
+      if (extent.cx > maxExtent) break;
+      extents[fit++] = extent.cx;
+    }
+    return fit;
+  }
   // Draws length characters (Windows-1252) into rect with kDt* flags.
   virtual void DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
                             uint32_t flags) = 0;

@@ -216,6 +216,7 @@ struct LayoutState {
   char LineTextPool[kLineTextPoolSize] = {};
   int16_t lineTextUsed = 0;
   char LineScratch[kLineScratchSize] = {};
+  int32_t LineExtents[kLineScratchSize] = {};  // FitWords' widths of every prefix it scans
 };
 
 struct EditBoxRecord {

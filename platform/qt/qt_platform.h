@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/advance_table.h"
 #include "platform/platform.h"
 #include "platform/qt/reader_window.h"
 #include "platform/qt/resources.h"
@@ -87,6 +88,8 @@ class QtPlatform final : public Platform, private WindowEvents {
   int PixelsPerInchY() override;
   FontMetrics DefaultFontMetrics() override;
   Size MeasureText(PageFont font, const char* text, int length) override;
+  int MeasurePrefixes(PageFont font, const char* text, int length, int32_t maxExtent,
+                      int32_t* extents, int32_t* height) override;
   void DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
                     uint32_t flags) override;
   void InvertRect(const Rect& rect) override;
@@ -187,8 +190,7 @@ class QtPlatform final : public Platform, private WindowEvents {
   // text layout for each would cost more than the rest of a page turn together.
   struct PageFontTable {
     QFont font;
-    int height = 0;
-    std::array<int32_t, 256> advances{};
+    AdvanceTable metrics;
   };
   void SetPageFont(PageFontTable& table, const QFont& font);
 

@@ -44,6 +44,15 @@ class QuietPlatform : public qm::HeadlessPlatform {
     return 1;
   }
   void DestroyControl(qm::ControlHandle) override {}
+  // The headless platform's fixed width, in one pass.
+  int MeasurePrefixes(qm::PageFont, const char*, int length, int32_t maxExtent,
+                      int32_t* extents, int32_t* height) override {
+    *height = lineHeight;
+    if (maxExtent < 0) return 0;
+    const int fit = charWidth > 0 ? std::min(length, maxExtent / charWidth) : length;
+    for (int i = 0; i < fit; ++i) extents[i] = (i + 1) * charWidth;
+    return fit;
+  }
   void MoveControl(qm::ControlHandle, const qm::Rect&) override {}
   void ShowControl(qm::ControlHandle, bool) override {}
   void FocusControl(qm::ControlHandle) override {}

@@ -127,7 +127,7 @@ void PlaceText(Reader& r, const DisplayItem& item) {
   while (length > 0) {
     MakeRoom(r, kTextLineGap);
     int32_t width = l.rightLimit - l.cursorX;
-    int taken = r.FitWords(l.LineScratch, text, &l.lineHeight, &width, font);
+    int taken = r.FitPiece(l.LineScratch, text, length, &l.lineHeight, &width, font);
     if (taken == 0) {
       if (l.cursorX != l.leftMargin || l.pendingCount > 0) {
         BreakLine(r, kTextLineGap);  // not even the first word fits on the rest of the line
@@ -390,9 +390,14 @@ void Reader::MeasureFontMetrics() {
 // so one measuring pass that stops beyond the width finds every candidate.
 int Reader::FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width,
                      PageFont font) {
-  LayoutState& l = layout;
   // One more than the scan holds tells whether the whole text lies within it.
   const auto length = static_cast<int>(strnlen(text, kScanLimit + 1));
+  return FitPiece(scratch, text, length, lineHeight, width, font);
+}
+
+int Reader::FitPiece(char* scratch, const char* text, int length, int32_t* lineHeight,
+                     int32_t* width, PageFont font) {
+  LayoutState& l = layout;
   const int scanned = std::min(length, kScanLimit);
   const int32_t narrowerThan = std::max(*width, INT32_MIN + 1);
   int32_t height = 0;

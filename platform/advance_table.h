@@ -27,13 +27,16 @@ struct AdvanceTable {
 
   // Platform::MeasurePrefixes in one running sum: the widths of the first 1, 2, ... characters
   // while they are at most maxExtent, each rounded as Width rounds it.
+  // The running sum is compared in 1/64 pixels: Pixels(sum) > maxExtent exactly when sum
+  // reaches the first sum that rounds above it.
   int Prefixes(const char* text, int length, int32_t maxExtent, int32_t* extents) const {
+    if (maxExtent < 0) return 0;
+    const int64_t tooWide = (static_cast<int64_t>(maxExtent) + 1) * kSubpixels - kSubpixels / 2;
     int64_t sum = 0;
     for (int i = 0; i < length; ++i) {
       sum += advances[static_cast<unsigned char>(text[i])];
-      const int32_t width = Pixels(sum);
-      if (width > maxExtent) return i;
-      extents[i] = width;
+      if (sum >= tooWide) return i;
+      extents[i] = Pixels(sum);
     }
     return length;
   }

@@ -450,6 +450,9 @@ class Reader {
   void PaintPage();
   void MeasureFontMetrics();
   int FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width, PageFont font);
+  // FitWords of a text whose length is known (it may hold more than the scan reads).
+  int FitPiece(char* scratch, const char* text, int length, int32_t* lineHeight, int32_t* width,
+               PageFont font);
   void FlushLine();
 
   // --- Page controls ---

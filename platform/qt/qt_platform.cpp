@@ -101,7 +101,8 @@ int PixelSizeForCell(const QString& family, int cellHeight) {
 QtPlatform::QtPlatform(QtPlatformOptions options)
     : options_(std::move(options)), sound_(std::make_unique<SoundPlayer>()) {
   pageFamily_ = PageFontFamily();
-  for (PageFontTable& table : pageFonts_) SetPageFont(table, QFont(pageFamily_));
+  // The advance tables are made once, by CreatePageFonts, for the size the page uses.
+  for (PageFontTable& table : pageFonts_) table.font = QFont(pageFamily_);
   timer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 100 ms late at 2000 ms
   QObject::connect(&timer_, &QTimer::timeout, [this] { TimerElapsed(); });
 }

@@ -726,6 +726,16 @@ void QtPlatform::Quit(int code) {
 }
 
 void QtPlatform::ClientPainted() {
+  if (!soundPreloadPosted_) {
+    soundPreloadPosted_ = true;
+    // Once the first page is on the screen the sound module is loaded, in the first idle
+    // moment, so that the first sound does not wait for it.
+    QTimer::singleShot(0, window_.get(), [this] {
+      if (reader_ && reader_->bookState.ProgressRecord[progress::kSoundOn] != 0) {
+        sound_->Preload();
+      }
+    });
+  }
   if (!options_.timing) return;
   if (!firstPaintReported_) {
     firstPaintReported_ = true;

@@ -216,6 +216,7 @@ class QtPlatform final : public Platform, private WindowEvents {
 
   // Timing of the first page on screen and of page turns.
   bool firstPaintReported_ = false;
+  bool soundPreloadPosted_ = false;
   bool inputPending_ = false;
   bool shownSinceInput_ = false;
   QElapsedTimer inputClock_;

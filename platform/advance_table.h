@@ -10,8 +10,9 @@ namespace qm {
 
 struct AdvanceTable {
   static constexpr int32_t kSubpixels = 64;
+  static constexpr int kSubpixelBits = 6;
 
-  std::array<int32_t, 256> advances{};  // per Windows-1252 byte, in 1/64 pixels
+  std::array<int32_t, 256> advances{};  // per Windows-1252 byte, in 1/64 pixels, none negative
   int32_t height = 0;                   // the font's line height in pixels
 
   static int32_t Pixels(int64_t subpixels) {
@@ -29,6 +30,7 @@ struct AdvanceTable {
   // while they are at most maxExtent, each rounded as Width rounds it.
   // The running sum is compared in 1/64 pixels: Pixels(sum) > maxExtent exactly when sum
   // reaches the first sum that rounds above it.
+  // Advances are not negative, so the sum never falls and rounding it is a shift.
   int Prefixes(const char* text, int length, int32_t maxExtent, int32_t* extents) const {
     if (maxExtent < 0) return 0;
     const int64_t tooWide = (static_cast<int64_t>(maxExtent) + 1) * kSubpixels - kSubpixels / 2;
@@ -36,7 +38,7 @@ struct AdvanceTable {
     for (int i = 0; i < length; ++i) {
       sum += advances[static_cast<unsigned char>(text[i])];
       if (sum >= tooWide) return i;
-      extents[i] = Pixels(sum);
+      extents[i] = static_cast<int32_t>(static_cast<uint64_t>(sum + kSubpixels / 2) >> kSubpixelBits);
     }
     return length;
   }

@@ -7,6 +7,10 @@
 
 #include "shell/reader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qm {
 
 namespace {
@@ -43,9 +47,25 @@ uint64_t SpecialMarks(uint64_t bytes) {
 }  // namespace
 
 // The position of the first of '<', '>', '{', '}' at or after from, or length when there is
-// none. Eight characters at a time, on every byte order, reading nothing at or beyond length.
+// none. Sixteen characters at a time with SSE2, then eight at a time, reading nothing at or
+// beyond length.
 int32_t Reader::FindSpecial(const char* text, int32_t from, int32_t length) {
   int32_t at = from;
+#if defined(__SSE2__)
+  const __m128i open = _mm_set1_epi8('<');
+  const __m128i close = _mm_set1_epi8('>');
+  const __m128i openBrace = _mm_set1_epi8('{');
+  const __m128i closeBrace = _mm_set1_epi8('}');
+  while (length - at >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const __m128i angles = _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close));
+    const __m128i braces =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, openBrace), _mm_cmpeq_epi8(bytes, closeBrace));
+    const auto marks = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(angles, braces)));
+    if (marks != 0) return at + std::countr_zero(marks);
+    at += 16;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     while (length - at >= 8) {
       uint64_t bytes;

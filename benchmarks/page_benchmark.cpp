@@ -45,8 +45,8 @@ class QuietPlatform : public qm::HeadlessPlatform {
   }
   void DestroyControl(qm::ControlHandle) override {}
   // The headless platform's fixed width, in one pass.
-  int MeasurePrefixes(qm::PageFont, const char*, int length, int32_t maxExtent,
-                      int32_t* extents, int32_t* height) override {
+  int MeasurePrefixes(qm::PageFont, const char*, int length, int32_t maxExtent, int32_t* extents,
+                      int32_t* height) override {
     *height = lineHeight;
     if (maxExtent < 0) return 0;
     const int fit = charWidth > 0 ? std::min(length, maxExtent / charWidth) : length;
@@ -72,7 +72,8 @@ class AdvancePlatform : public QuietPlatform {
       table.height = lineHeight;
       for (int c = 0; c < 256; ++c) {
         const int32_t base = c == ' ' || c == '.' || c == ',' ? 4 : 5 + (c * 7 + font) % 5;
-        table.advances[static_cast<size_t>(c)] = base * qm::AdvanceTable::kSubpixels + (c * 23) % 64;
+        table.advances[static_cast<size_t>(c)] =
+            base * qm::AdvanceTable::kSubpixels + (c * 23) % 64;
       }
     }
   }
@@ -183,9 +184,9 @@ std::string DensePage(size_t length) {
 
 void SetCharacters(benchmark::State& state, size_t chars) {
   state.counters["chars"] = static_cast<double>(chars);
-  state.counters["per char"] = benchmark::Counter(
-      static_cast<double>(chars), benchmark::Counter::kIsIterationInvariantRate |
-                                      benchmark::Counter::kInvert);
+  state.counters["per char"] =
+      benchmark::Counter(static_cast<double>(chars), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 
 void FloorEveryPage(benchmark::State& state) {
@@ -297,8 +298,8 @@ void Register() {
   }
 }
 
-// Prints the aggregates of the repetitions as the console reporter does, and keeps every repetition's CPU time per
-// character for the ratios at the end.
+// Prints the aggregates of the repetitions as the console reporter does, and keeps every
+// repetition's CPU time per character for the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -329,8 +330,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (size_t i = 1; i < std::size(kDenseLengths); ++i) {
       for (const char* name : {kDenseBuild, kDensePaint}) {
         const std::string longer = std::string(name) + "/" + std::to_string(kDenseLengths[i]);
-        const std::string shorter =
-            std::string(name) + "/" + std::to_string(kDenseLengths[i - 1]);
+        const std::string shorter = std::string(name) + "/" + std::to_string(kDenseLengths[i - 1]);
         const std::string label = std::string(name) + ", per character " +
                                   std::to_string(kDenseLengths[i]) + " / " +
                                   std::to_string(kDenseLengths[i - 1]);

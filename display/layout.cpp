@@ -401,8 +401,8 @@ int Reader::FitPiece(char* scratch, const char* text, int length, int32_t* lineH
   const int scanned = std::min(length, kScanLimit);
   const int32_t narrowerThan = std::max(*width, INT32_MIN + 1);
   int32_t height = 0;
-  const int fit = platform_.MeasurePrefixes(font, text, scanned, narrowerThan - 1,
-                                            l.LineExtents, &height);
+  const int fit =
+      platform_.MeasurePrefixes(font, text, scanned, narrowerThan - 1, l.LineExtents, &height);
   int taken = fit;
   if (fit < length) {
     while (taken > 0 && text[taken - 1] != ' ') --taken;

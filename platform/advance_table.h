@@ -38,7 +38,8 @@ struct AdvanceTable {
     for (int i = 0; i < length; ++i) {
       sum += advances[static_cast<unsigned char>(text[i])];
       if (sum >= tooWide) return i;
-      extents[i] = static_cast<int32_t>(static_cast<uint64_t>(sum + kSubpixels / 2) >> kSubpixelBits);
+      extents[i] =
+          static_cast<int32_t>(static_cast<uint64_t>(sum + kSubpixels / 2) >> kSubpixelBits);
     }
     return length;
   }

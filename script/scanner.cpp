@@ -113,8 +113,7 @@ void Reader::RunPageScript(const char* text) {
     if (s.ScanState == InWord) {
       AppendWordRun();
     } else if (s.ScanState == InCommand) {
-      AppendRun(FindSpecial(text, s.ScanPosition, s.scanLength), s.CommandBuffer,
-                &s.CommandCursor);
+      AppendRun(FindSpecial(text, s.ScanPosition, s.scanLength), s.CommandBuffer, &s.CommandCursor);
     } else if (s.ScanState == SkipBlock) {
       SkipToBlockEnd();
     }
@@ -146,9 +145,8 @@ int32_t Reader::WordRunEnd(int32_t spaceLimit) const {
   const int32_t firstFlushingSpace =
       std::max<int32_t>(s.ScanPosition, s.ScanPosition + spaceLimit - s.WordLength);
   if (firstFlushingSpace >= special) return special;
-  const auto* space = static_cast<const char*>(
-      std::memchr(s.scanText + firstFlushingSpace, ' ',
-                  static_cast<size_t>(special - firstFlushingSpace)));
+  const auto* space = static_cast<const char*>(std::memchr(
+      s.scanText + firstFlushingSpace, ' ', static_cast<size_t>(special - firstFlushingSpace)));
   return space ? static_cast<int32_t>(space - s.scanText) : special;
 }
 

@@ -120,8 +120,8 @@ void InstanceServer::Read(Connection* connection) {
   if (got > 0) connection->received.append(buffer, static_cast<size_t>(got));
   const size_t end = connection->received.find('\n');
   if (got > 0 && end == std::string::npos && connection->received.size() < kMaxRequest) return;
-  const bool asked = end != std::string::npos &&
-                     connection->received.compare(0, end + 1, kRaiseRequest) == 0;
+  const bool asked =
+      end != std::string::npos && connection->received.compare(0, end + 1, kRaiseRequest) == 0;
   if (asked) SendAll(connection->fd, kRaiseReply, sizeof kRaiseReply - 1);
   Close(connection);
   if (asked && onRaise_) onRaise_();

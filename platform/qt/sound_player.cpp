@@ -1,8 +1,8 @@
 #include "platform/qt/sound_player.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <cstdio>
 

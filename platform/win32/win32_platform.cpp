@@ -435,8 +435,8 @@ Size Win32Platform::MeasureText(PageFont font, const char* text, int length) {
 
 // One GDI call gives the extent of every prefix, the same widths GetTextExtentPoint32A gives
 // prefix by prefix.
-int Win32Platform::MeasurePrefixes(PageFont font, const char* text, int length,
-                                   int32_t maxExtent, int32_t* extents, int32_t* height) {
+int Win32Platform::MeasurePrefixes(PageFont font, const char* text, int length, int32_t maxExtent,
+                                   int32_t* extents, int32_t* height) {
   if (length <= 0 || maxExtent < 0) return 0;
   if (HFONT page = FontOf(font)) SelectObject(measureDc_, page);
   static_assert(sizeof(INT) == sizeof(int32_t));

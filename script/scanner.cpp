@@ -141,7 +141,7 @@ void Reader::SkipToBlockEnd() {
 int32_t Reader::WordRunEnd(int32_t spaceLimit) const {
   const ScriptState& s = script;
   const int32_t special = FindSpecial(s.scanText, s.ScanPosition, s.scanLength);
-  // Spaces at an offset of at most this from ScanPosition are taken with the run.
+  // A space before this position is taken with the run; from here on a space is flushed.
   const int32_t firstFlushingSpace =
       std::max<int32_t>(s.ScanPosition, s.ScanPosition + spaceLimit - s.WordLength);
   if (firstFlushingSpace >= special) return special;

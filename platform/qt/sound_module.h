@@ -15,10 +15,10 @@ class SoundBackend {
   virtual void Stop() = 0;
 };
 
-// The module's file name (next to the reader in the build, in ../lib/quenmoor installed) and
-// the function it exports, which makes the one backend of the process.
+// The module's file name (beside the reader in the build; installed, in ../lib/games/quenmoor
+// from the reader's directory) and the function it exports, which makes the one backend.
 inline constexpr const char* kSoundModuleFile = "quenmoor-sound.so";
-inline constexpr const char* kSoundModuleInstallDir = "../lib/quenmoor";
+inline constexpr const char* kSoundModuleInstallDir = "../lib/games/quenmoor";
 inline constexpr const char* kSoundModuleFactory = "qm_create_sound_backend";
 // Where tests find the module they built (the reader itself finds it beside itself).
 inline constexpr const char* kSoundModuleDirVariable = "QM_SOUND_MODULE_DIR";

@@ -216,7 +216,7 @@ struct LayoutState {
   char LineTextPool[kLineTextPoolSize] = {};
   int16_t lineTextUsed = 0;
   char LineScratch[kLineScratchSize] = {};
-  int32_t LineExtents[kLineScratchSize] = {};  // FitWords' widths of every prefix it scans
+  int32_t LineExtents[kLineScratchSize] = {};  // prefix widths FitWords is given by the platform
 };
 
 struct EditBoxRecord {

@@ -77,18 +77,34 @@ Fit FitAtEverySpace(Platform& p, const char* text, int32_t width) {
   return fit;
 }
 
-TEST(MeasuringTest, RunningSumGivesEveryPrefixWidthUpToTheLimit) {
+// The running sum fills every prefix's width; the platform's default, which measures at the
+// spaces and halves inside the word that overflows, the spaces' and the last one's. Both count
+// the same prefixes.
+TEST(MeasuringTest, PrefixWidthsUpToTheLimit) {
   const AdvanceTable table = OddAdvances();
-  const std::string text = "Rain on the moor, \x91wind\x92 over the hill and the mill.";
+  TablePlatform byPrefix(false);
+  const std::string text = "Rain on the moor, \x91wind\x92 over the  hill and the mill.";
   const int length = static_cast<int>(text.size());
-  int32_t extents[64] = {};
   for (int32_t limit = -1; limit <= table.Width(text.data(), length) + 1; ++limit) {
+    int32_t extents[64] = {};
     const int fit = table.Prefixes(text.data(), length, limit, extents);
     for (int i = 0; i < fit; ++i) {
       ASSERT_EQ(extents[i], table.Width(text.data(), i + 1)) << "limit " << limit << " at " << i;
     }
     ASSERT_TRUE(fit == 0 || extents[fit - 1] <= limit) << limit;
     ASSERT_TRUE(fit == length || table.Width(text.data(), fit + 1) > limit) << limit;
+
+    int32_t defaults[64] = {};
+    int32_t height = 0;
+    ASSERT_EQ(
+        byPrefix.MeasurePrefixes(PageFont::Normal, text.data(), length, limit, defaults, &height),
+        fit)
+        << limit;
+    for (int i = 0; i < fit; ++i) {
+      if (text[static_cast<size_t>(i)] == ' ' || i == fit - 1) {
+        ASSERT_EQ(defaults[i], extents[i]) << "limit " << limit << " at " << i;
+      }
+    }
   }
 }
 

@@ -25,8 +25,11 @@ bool Reader::AppendDisplayItem(const DisplayItem& item) {
 }
 
 void Reader::AddTextItem(const char* text, int32_t kind) {
+  AddTextRun(text, static_cast<int32_t>(strnlen(text, kTextPoolSize)), kind);
+}
+
+void Reader::AddTextRun(const char* text, int32_t length, int32_t kind) {
   DisplayState& d = display;
-  const auto length = static_cast<int32_t>(strnlen(text, kTextPoolSize));
   const int32_t used = d.poolUsed;
   // A text that does not fit is lost whole; nothing else changes.
   if (used + length >= kTextPoolSize) {

@@ -127,7 +127,7 @@ void PlaceText(Reader& r, const DisplayItem& item) {
   while (length > 0) {
     MakeRoom(r, kTextLineGap);
     int32_t width = l.rightLimit - l.cursorX;
-    int taken = r.FitWords(l.LineScratch, text, &l.lineHeight, &width, font);
+    int taken = r.FitPiece(l.LineScratch, text, length, &l.lineHeight, &width, font);
     if (taken == 0) {
       if (l.cursorX != l.leftMargin || l.pendingCount > 0) {
         BreakLine(r, kTextLineGap);  // not even the first word fits on the rest of the line
@@ -385,37 +385,33 @@ void Reader::MeasureFontMetrics() {
   layout.tabWidth = 2 * metrics.averageCharWidth;
 }
 
+// The longest prefix that ends in a space and is narrower than *width, or the whole text when
+// it is narrower, within the first kScanLimit characters. Prefix widths grow with the prefix,
+// so one measuring pass that stops beyond the width finds every candidate.
 int Reader::FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width,
                      PageFont font) {
-  int taken = 0;
-  Size takenExtent;
-  int i = 0;
-  bool overflow = false;
-  // Measure at every space; the scan stops at the first space that no longer fits, at the
-  // end of the text, or at the size of the scratch buffer. Only the piece taken is copied.
-  while (i < kScanLimit && text[i] != '\0') {
-    while (i < kScanLimit && text[i] != ' ' && text[i] != '\0') ++i;
-    if (i >= kScanLimit || text[i] == '\0') break;
-    const Size extent = platform_.MeasureText(font, text, i + 1);
-    if (extent.cx >= *width) {
-      overflow = true;
-      break;
-    }
-    taken = ++i;
-    takenExtent = extent;
-  }
-  if (!overflow && text[i] == '\0' && taken < i) {
-    const Size extent = platform_.MeasureText(font, text, i);  // the whole rest
-    if (extent.cx < *width) {
-      taken = i;
-      takenExtent = extent;
-    }
+  // One more than the scan holds tells whether the whole text lies within it.
+  const auto length = static_cast<int>(strnlen(text, kScanLimit + 1));
+  return FitPiece(scratch, text, length, lineHeight, width, font);
+}
+
+int Reader::FitPiece(char* scratch, const char* text, int length, int32_t* lineHeight,
+                     int32_t* width, PageFont font) {
+  LayoutState& l = layout;
+  const int scanned = std::min(length, kScanLimit);
+  const int32_t narrowerThan = std::max(*width, INT32_MIN + 1);
+  int32_t height = 0;
+  const int fit =
+      platform_.MeasurePrefixes(font, text, scanned, narrowerThan - 1, l.LineExtents, &height);
+  int taken = fit;
+  if (fit < length) {
+    while (taken > 0 && text[taken - 1] != ' ') --taken;
   }
   std::memcpy(scratch, text, static_cast<size_t>(taken));
   scratch[taken] = '\0';
   if (taken > 0) {
-    *lineHeight = std::max(*lineHeight, takenExtent.cy);
-    *width = static_cast<int16_t>(takenExtent.cx);
+    *lineHeight = std::max(*lineHeight, height);
+    *width = static_cast<int16_t>(l.LineExtents[taken - 1]);
   }
   return taken;
 }

@@ -3,6 +3,7 @@
 # CMakeLists.txt after the programs are defined.
 #
 #   games/quenmoor (the Qt reader), games/quenmoor-text, bin/bookc
+#   lib/games/quenmoor/quenmoor-sound.so       the Qt reader's sound, loaded when first wanted
 #   share/applications/quenmoor.desktop        the menu entry; the Qt reader announces this name
 #   share/metainfo/<id>.metainfo.xml           AppStream: description, screenshot, the release
 #   share/icons/hicolor/<n>x<n>/apps/quenmoor.png   n = 16, 32, 48, 256
@@ -107,6 +108,10 @@ function(qm_install_program target directory name)
 endfunction()
 if(TARGET quenmoor-qt)
   qm_install_program(quenmoor-qt ${QM_INSTALL_GAMESDIR} ${QM_INSTALLED_READER})
+  # The sound module, where the reader looks for it: ../lib/games/quenmoor from its own directory
+  # (platform/qt/sound_module.h).
+  install(FILES $<TARGET_FILE:quenmoor-sound> DESTINATION lib/games/quenmoor)
+  list(APPEND _qm_installed_programs lib/games/quenmoor/$<TARGET_FILE_NAME:quenmoor-sound>)
   install(FILES ${QM_PACKAGE_BUILD_DIR}/${QM_DESKTOP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${QM_PACKAGE_BUILD_DIR}/${QM_METAINFO_ID}.metainfo.xml

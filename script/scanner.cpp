@@ -1,8 +1,15 @@
 // The page script's outer loop: a five-state machine over the assembled page text.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "shell/reader.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qm {
 
@@ -21,7 +28,61 @@ constexpr CharacterSet MakeSet(const char* special) {
 }
 constexpr CharacterSet kWordCharacters = MakeSet("<>{} ");
 constexpr CharacterSet kCommandCharacters = MakeSet("<>{}");
+
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+// The zero bytes of a word of eight, marked by their high bit. The lowest mark is always right;
+// marks above a true one may be false, which is all the search below needs.
+uint64_t ZeroMarks(uint64_t bytes) { return (bytes - kOnes) & ~bytes & kHighBits; }
+
+// The bytes of eight characters (little-endian) that may be '<', '>', '{' or '}': '<' and '>'
+// are the bytes with (c | 2) == 0x3E, '}' and DEL those with (c | 2) == 0x7F. The lowest mark
+// is a DEL or one of the four.
+uint64_t SpecialMarks(uint64_t bytes) {
+  const uint64_t folded = bytes | (2 * kOnes);
+  return ZeroMarks(folded ^ (0x3E * kOnes)) | ZeroMarks(folded ^ (0x7F * kOnes)) |
+         ZeroMarks(bytes ^ ('{' * kOnes));
+}
 }  // namespace
+
+// The position of the first of '<', '>', '{', '}' at or after from, or length when there is
+// none. Sixteen characters at a time with SSE2, then eight at a time, reading nothing at or
+// beyond length.
+int32_t Reader::FindSpecial(const char* text, int32_t from, int32_t length) {
+  int32_t at = from;
+#if defined(__SSE2__)
+  const __m128i open = _mm_set1_epi8('<');
+  const __m128i close = _mm_set1_epi8('>');
+  const __m128i openBrace = _mm_set1_epi8('{');
+  const __m128i closeBrace = _mm_set1_epi8('}');
+  while (length - at >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const __m128i angles = _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close));
+    const __m128i braces =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, openBrace), _mm_cmpeq_epi8(bytes, closeBrace));
+    const auto marks = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(angles, braces)));
+    if (marks != 0) return at + std::countr_zero(marks);
+    at += 16;
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    while (length - at >= 8) {
+      uint64_t bytes;
+      std::memcpy(&bytes, text + at, sizeof bytes);
+      const uint64_t marks = SpecialMarks(bytes);
+      if (marks == 0) {
+        at += 8;
+        continue;
+      }
+      const int32_t first = at + std::countr_zero(marks) / 8;
+      if (!kCommandCharacters[static_cast<unsigned char>(text[first])]) return first;
+      at = first + 1;  // a DEL: plain after all
+    }
+  }
+  while (at < length && kCommandCharacters[static_cast<unsigned char>(text[at])]) ++at;
+  return at;
+}
 
 void Reader::RunPageScript(const char* text) {
   ScriptState& s = script;
@@ -38,17 +99,21 @@ void Reader::RunPageScript(const char* text) {
   char c = text[0];
   s.ScanPosition = 1;
   for (;;) {
-    HandleScriptCharacter(c);
+    if (s.ScanState == BetweenWords && kWordCharacters[static_cast<unsigned char>(c)]) {
+      // The first character of a word: the run below appends it with the rest of the word.
+      s.ScanState = InWord;
+      --s.ScanPosition;
+    } else {
+      HandleScriptCharacter(c);
+    }
     // A skip count may jump past the end of the text: the scan ends there.
     if (s.ScanPosition >= s.scanLength) return;
     // Inside a word or a command most characters are simply appended: take the whole run
     // at once (the same effect as one character at a time).
     if (s.ScanState == InWord) {
-      // In a title no space flushes the buffer.
-      AppendRun(kWordCharacters, s.WordBuffer, &s.WordLength,
-                s.TitleMode ? kWordBufferSize : kLongTextFlush);
+      AppendWordRun();
     } else if (s.ScanState == InCommand) {
-      AppendRun(kCommandCharacters, s.CommandBuffer, &s.CommandCursor, 0);
+      AppendRun(FindSpecial(text, s.ScanPosition, s.scanLength), s.CommandBuffer, &s.CommandCursor);
     } else if (s.ScanState == SkipBlock) {
       SkipToBlockEnd();
     }
@@ -70,26 +135,48 @@ void Reader::SkipToBlockEnd() {
   s.ScanPosition = static_cast<int16_t>(s.ScanPosition + static_cast<int32_t>(skipped));
 }
 
-// Appends the characters from ScanPosition on that `plain` marks, up to the first other one,
-// to a buffer of the scanner, as AppendToWordBuffer/AppendToCommandBuffer would one by one.
-//
-// A space is taken too while the buffer, with it, holds at most spaceLimit characters: up to
-// there a space in a word only appends (the long-text check flushes only beyond 150).
-void Reader::AppendRun(const CharacterSet& plain, char* buffer, int16_t* length,
-                       int32_t spaceLimit) {
+// The end of a word's run from ScanPosition on: the next character with a meaning of its own
+// ('<', '>', '{', '}'), or a space that the long-text check would flush at. Up to spaceLimit
+// characters in the buffer a space in a word only appends (the check flushes beyond 150).
+int32_t Reader::WordRunEnd(int32_t spaceLimit) const {
+  const ScriptState& s = script;
+  const int32_t special = FindSpecial(s.scanText, s.ScanPosition, s.scanLength);
+  // A space before this position is taken with the run; from here on a space is flushed.
+  const int32_t firstFlushingSpace =
+      std::max<int32_t>(s.ScanPosition, s.ScanPosition + spaceLimit - s.WordLength);
+  if (firstFlushingSpace >= special) return special;
+  const auto* space = static_cast<const char*>(std::memchr(
+      s.scanText + firstFlushingSpace, ' ', static_cast<size_t>(special - firstFlushingSpace)));
+  return space ? static_cast<int32_t>(space - s.scanText) : special;
+}
+
+// Inside a word most characters are simply appended: the whole run is taken at once, with the
+// same effect as one character at a time. A run that starts an empty buffer and is handed to
+// the display list right after it (at the '<' of a command, or at a space beyond the long-text
+// mark) goes there straight from the page text.
+void Reader::AppendWordRun() {
+  ScriptState& s = script;
+  // In a title no space flushes the buffer.
+  const int32_t end = WordRunEnd(s.TitleMode ? kWordBufferSize : kLongTextFlush);
+  if (s.WordLength == 0 && !s.TitleMode && end > s.ScanPosition && end < s.scanLength) {
+    const char next = s.scanText[end];
+    const int32_t taken = end - s.ScanPosition + (next == ' ' ? 1 : 0);
+    if ((next == '<' || next == ' ') && taken < kWordBufferSize) {
+      AddTextRun(s.scanText + s.ScanPosition, taken, ItemText);
+      s.ScanPosition = static_cast<int16_t>(s.ScanPosition + taken);
+      return;
+    }
+  }
+  AppendRun(end, s.WordBuffer, &s.WordLength);
+}
+
+// Appends the characters from ScanPosition up to end to a buffer of the scanner, as
+// AppendToWordBuffer/AppendToCommandBuffer would one by one.
+void Reader::AppendRun(int32_t end, char* buffer, int16_t* length) {
   ScriptState& s = script;
   const char* text = s.scanText;
-  int32_t end = s.ScanPosition;
-  while (end < s.scanLength) {
-    const char c = text[end];
-    if (!plain[static_cast<unsigned char>(c)] &&
-        (c != ' ' || *length + (end - s.ScanPosition) + 1 > spaceLimit)) {
-      break;
-    }
-    ++end;
-  }
   const int32_t run = end - s.ScanPosition;
-  if (run == 0) return;
+  if (run <= 0) return;
   const bool words = buffer == s.WordBuffer;
   const int capacity = (words ? kWordBufferSize : kCommandBufferSize) - 1;
   const int32_t room = capacity - *length;

@@ -229,6 +229,7 @@ struct LayoutState {
   char LineTextPool[kLineTextPoolSize] = {};
   int16_t lineTextUsed = 0;
   char LineScratch[kLineScratchSize] = {};
+  int32_t LineExtents[kLineScratchSize] = {};  // prefix widths FitWords is given by the platform
 };
 
 struct EditBoxRecord {
@@ -521,6 +522,8 @@ class Reader {
 
   // --- Display list ---
   void AddTextItem(const char* text, int32_t kind);
+  // AddTextItem of the first length characters of text (which holds no NUL among them).
+  void AddTextRun(const char* text, int32_t length, int32_t kind);
   void AddText(const char* text);
   void AddHeading(const char* text);
   int AddTextAndClear(char* buffer);
@@ -538,6 +541,9 @@ class Reader {
   void PaintPage();
   void MeasureFontMetrics();
   int FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width, PageFont font);
+  // FitWords of a text whose length is known (it may hold more than the scan reads).
+  int FitPiece(char* scratch, const char* text, int length, int32_t* lineHeight, int32_t* width,
+               PageFont font);
   void FlushLine();
 
   // --- Page controls ---
@@ -616,7 +622,10 @@ class Reader {
   bool RunShortcut(int virtualKey, uint32_t modifiers);
   // Page script helpers.
   void HandleScriptCharacter(char c);
-  void AppendRun(const CharacterSet& plain, char* buffer, int16_t* length, int32_t spaceLimit);
+  static int32_t FindSpecial(const char* text, int32_t from, int32_t length);
+  int32_t WordRunEnd(int32_t spaceLimit) const;
+  void AppendWordRun();
+  void AppendRun(int32_t end, char* buffer, int16_t* length);
   void SkipToBlockEnd();
   void AppendToWordBuffer(char c);
   void AppendToCommandBuffer(char c);

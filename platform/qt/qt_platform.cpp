@@ -27,7 +27,6 @@ namespace {
 constexpr int kWindowFontPixels = 11;  // the window's own font: 15 px high, 7 px on average
 constexpr int kPageFontCount = 2;
 constexpr int kMetricsProbePixels = 100;
-constexpr int kSubpixels = 64;  // advances are kept in 1/64 pixels, as the font engine does
 constexpr const char* kDefaultCaption = "Error";
 constexpr int kDefaultPixelsPerInch = 96;
 
@@ -103,7 +102,8 @@ int PixelSizeForCell(const QString& family, int cellHeight) {
 QtPlatform::QtPlatform(QtPlatformOptions options)
     : options_(std::move(options)), sound_(std::make_unique<SoundPlayer>()) {
   pageFamily_ = PageFontFamily();
-  for (PageFontTable& table : pageFonts_) SetPageFont(table, QFont(pageFamily_));
+  // The advance tables are made once, by CreatePageFonts, for the size the page uses.
+  for (PageFontTable& table : pageFonts_) table.font = QFont(pageFamily_);
   timer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 100 ms late at 2000 ms
   QObject::connect(&timer_, &QTimer::timeout, [this] { TimerElapsed(); });
 }
@@ -368,10 +368,11 @@ void QtPlatform::SetPageFont(PageFontTable& table, const QFont& requested) {
   // expects (the platform it was made for did not kern either).
   table.font.setKerning(false);
   const QFontMetricsF metrics(table.font);
-  table.height = QFontMetrics(table.font).height();
-  for (size_t byte = 0; byte < table.advances.size(); ++byte) {
+  table.metrics.height = QFontMetrics(table.font).height();
+  std::array<int32_t, 256>& advances = table.metrics.advances;
+  for (size_t byte = 0; byte < advances.size(); ++byte) {
     const QChar c(Cp1252Char(static_cast<unsigned char>(byte)));
-    table.advances[byte] = qRound(metrics.horizontalAdvance(c) * kSubpixels);
+    advances[byte] = qRound(metrics.horizontalAdvance(c) * AdvanceTable::kSubpixels);
   }
 }
 
@@ -392,10 +393,15 @@ FontMetrics QtPlatform::DefaultFontMetrics() {
 }
 
 Size QtPlatform::MeasureText(PageFont font, const char* text, int length) {
-  const PageFontTable& table = pageFonts_[FontIndex(font)];
-  int64_t width = 0;
-  for (int i = 0; i < length; ++i) width += table.advances[static_cast<unsigned char>(text[i])];
-  return Size{static_cast<int32_t>((width + kSubpixels / 2) / kSubpixels), table.height};
+  const AdvanceTable& metrics = pageFonts_[FontIndex(font)].metrics;
+  return Size{metrics.Width(text, length), metrics.height};
+}
+
+int QtPlatform::MeasurePrefixes(PageFont font, const char* text, int length, int32_t maxExtent,
+                                int32_t* extents, int32_t* height) {
+  const AdvanceTable& metrics = pageFonts_[FontIndex(font)].metrics;
+  *height = metrics.height;
+  return metrics.Prefixes(text, length, maxExtent, extents);
 }
 
 QtPlatform::PaintLevel* QtPlatform::Recording() {
@@ -776,6 +782,16 @@ void QtPlatform::Quit(int code) {
 }
 
 void QtPlatform::ClientPainted() {
+  if (!soundPreloadPosted_) {
+    soundPreloadPosted_ = true;
+    // Once the first page is on the screen the sound module is loaded, in the first idle
+    // moment, so that the first sound does not wait for it.
+    QTimer::singleShot(0, window_.get(), [this] {
+      if (reader_ && reader_->bookState.ProgressRecord[progress::kSoundOn] != 0) {
+        sound_->Preload();
+      }
+    });
+  }
   if (!options_.timing) return;
   if (!firstPaintReported_) {
     firstPaintReported_ = true;

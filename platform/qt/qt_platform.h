@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/advance_table.h"
 #include "platform/platform.h"
 #include "platform/posix/progress_file.h"
 #include "platform/qt/page_accessibility.h"
@@ -107,6 +108,8 @@ class QtPlatform final : public Platform, private WindowEvents {
   int PixelsPerInchY() override;
   FontMetrics DefaultFontMetrics() override;
   Size MeasureText(PageFont font, const char* text, int length) override;
+  int MeasurePrefixes(PageFont font, const char* text, int length, int32_t maxExtent,
+                      int32_t* extents, int32_t* height) override;
   void DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
                     uint32_t flags) override;
   void InvertRect(const Rect& rect) override;
@@ -209,8 +212,7 @@ class QtPlatform final : public Platform, private WindowEvents {
   // text layout for each would cost more than the rest of a page turn together.
   struct PageFontTable {
     QFont font;
-    int height = 0;
-    std::array<int32_t, 256> advances{};
+    AdvanceTable metrics;
   };
   void SetPageFont(PageFontTable& table, const QFont& font);
 
@@ -236,6 +238,7 @@ class QtPlatform final : public Platform, private WindowEvents {
 
   // Timing of the first page on screen and of page turns.
   bool firstPaintReported_ = false;
+  bool soundPreloadPosted_ = false;
   bool inputPending_ = false;
   bool shownSinceInput_ = false;
   QElapsedTimer inputClock_;

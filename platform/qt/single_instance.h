@@ -1,15 +1,19 @@
 // platform/qt: finding the reader that already runs in this directory and bringing it forward.
 //
 // The progress file lock decides which reader runs; the running one listens on a local socket
-// whose name is made of the window class, the user and the canonical path of the current
-// directory, so readers started in different directories never meet.
+// (the abstract namespace, so a crash leaves no file behind) whose name is made of the window
+// class, the user and the canonical path of the current directory, so readers started in
+// different directories never meet. Plain sockets watched by the event loop: nothing more of
+// Qt than its core is loaded for it.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace qm::qt {
 
@@ -19,11 +23,18 @@ class InstanceServer : public QObject {
  public:
   // onRaise runs on the event loop each time another reader asks.
   InstanceServer(const char* className, std::function<void()> onRaise, QObject* parent);
-  bool listening() const;
+  ~InstanceServer() override;
+  bool listening() const { return listener_ >= 0; }
 
  private:
+  struct Connection;
   void Accept();
-  QLocalServer* server_;
+  void Read(Connection* connection);
+  void Close(Connection* connection);
+
+  int listener_ = -1;
+  QSocketNotifier* acceptNotifier_ = nullptr;
+  std::vector<std::unique_ptr<Connection>> connections_;
   std::function<void()> onRaise_;
 };
 

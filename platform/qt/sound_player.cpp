@@ -1,45 +1,66 @@
 #include "platform/qt/sound_player.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QSoundEffect>
-#include <QUrl>
-
-#include "platform/qt/resources.h"
+#include <QStringList>
+#include <cstdio>
 
 namespace qm::qt {
 
-SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {}
+namespace {
 
-SoundPlayer::~SoundPlayer() = default;  // the effects are children of this object
-
-QSoundEffect* SoundPlayer::EffectFor(const QString& name) {
-  auto found = effects_.find(name);
-  if (found != effects_.end()) return *found;
-  QSoundEffect* effect = nullptr;
-  if (QFile::exists(QString::fromLatin1(kSoundPathFormat).arg(name))) {
-    effect = new QSoundEffect(this);
-    effect->setSource(QUrl(QString::fromLatin1(kSoundUrlFormat).arg(name)));
+QStringList ModuleCandidates() {
+  QStringList candidates;
+  const QByteArray fromTests = qgetenv(kSoundModuleDirVariable);
+  if (!fromTests.isEmpty()) candidates << QString::fromLocal8Bit(fromTests);
+  const QDir program(QCoreApplication::applicationDirPath());
+  candidates << program.path() << program.filePath(QString::fromLatin1(kSoundModuleInstallDir));
+  for (QString& directory : candidates) {
+    directory = QDir(directory).filePath(QString::fromLatin1(kSoundModuleFile));
   }
-  effects_.insert(name, effect);
-  return effect;
+  return candidates;
+}
+
+}  // namespace
+
+SoundPlayer::SoundPlayer() = default;
+
+// The backend goes before the module that holds its code; the module stays loaded.
+SoundPlayer::~SoundPlayer() { backend_.reset(); }
+
+SoundBackend* SoundPlayer::Backend() {
+  if (loadTried_) return backend_.get();
+  loadTried_ = true;
+  QString error;
+  for (const QString& path : ModuleCandidates()) {
+    if (!QFile::exists(path)) continue;
+    module_.setFileName(path);
+    if (!module_.load()) {
+      error = module_.errorString();
+      continue;
+    }
+    auto create = reinterpret_cast<SoundBackendFactory>(module_.resolve(kSoundModuleFactory));
+    if (create) backend_.reset(create());
+    if (backend_) return backend_.get();
+    error = module_.errorString();
+    module_.unload();
+  }
+  std::fprintf(stderr, "quenmoor: no sound: %s\n",
+               error.isEmpty() ? "the sound module was not found" : qPrintable(error));
+  return nullptr;
 }
 
 void SoundPlayer::Play(const QString& name) {
   ++playCount_;
   lastPlayed_ = name;
-  QSoundEffect* effect = EffectFor(name);
-  if (current_ && current_ != effect) current_->stop();
-  current_ = effect;
-  if (effect) {
-    effect->stop();  // a replay of the same sound starts it from the beginning
-    effect->play();  // plays once loaded; never waits for the device
-  }
+  if (SoundBackend* backend = Backend()) backend->Play(name);
 }
 
 void SoundPlayer::Stop() {
   ++stopCount_;
-  if (current_) current_->stop();
-  current_ = nullptr;
+  // Nothing can play before the module is loaded.
+  if (backend_) backend_->Stop();
 }
 
 }  // namespace qm::qt

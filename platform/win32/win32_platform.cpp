@@ -456,6 +456,23 @@ Size Win32Platform::MeasureText(PageFont font, const char* text, int length) {
   return Size{extent.cx, extent.cy};
 }
 
+// One GDI call gives the extent of every prefix, the same widths GetTextExtentPoint32A gives
+// prefix by prefix.
+int Win32Platform::MeasurePrefixes(PageFont font, const char* text, int length, int32_t maxExtent,
+                                   int32_t* extents, int32_t* height) {
+  if (length <= 0 || maxExtent < 0) return 0;
+  if (HFONT page = FontOf(font)) SelectObject(measureDc_, page);
+  static_assert(sizeof(INT) == sizeof(int32_t));
+  INT fit = 0;
+  SIZE extent{};
+  if (!GetTextExtentExPointA(measureDc_, text, length, maxExtent, &fit,
+                             reinterpret_cast<INT*>(extents), &extent)) {
+    return 0;
+  }
+  *height = extent.cy;
+  return fit < 0 ? 0 : (fit > length ? length : fit);
+}
+
 void Win32Platform::DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
                                  uint32_t flags) {
   if (!drawDc_) return;

@@ -35,6 +35,30 @@ TEST_F(ScannerTest, TextCommandsAndBlocksBecomeItems) {
   EXPECT_TRUE(Messages().empty());
 }
 
+// Runs of text and of commands are searched several characters at a time: a character with a
+// meaning of its own must be found wherever it falls in a run, and DEL (which the search first
+// mistakes for one) stays plain text.
+TEST_F(ScannerTest, SpecialCharactersEndRunsAtEveryPosition) {
+  for (size_t at = 0; at < 18; ++at) {
+    const std::string before(at, 'a');
+    const std::string word = at == 0 ? "" : "T:" + before;
+    Build(before + ">b<U>");  // > is dropped
+    EXPECT_EQ(Items(), "T:" + before + "b|U") << at;
+    Build(before + "{b<U>");  // { is dropped
+    EXPECT_EQ(Items(), "T:" + before + "b|U") << at;
+    Build(before + "}  b<U>");  // } ends the word; the spaces after it are dropped
+    EXPECT_EQ(Items(), "T:" + before + "b|U") << at;
+    Build(before + "<B>b<U>");
+    EXPECT_EQ(Items(), (at == 0 ? "" : word + "|") + "B|T:b|U") << at;
+    Build("<" + before + "}U>b<U>");  // } abandons the command: U is text, > dropped
+    EXPECT_EQ(Items(), "T:Ub|U") << at;
+    const std::string del = before + "\x7f" + before + "\x7f\x7f";
+    Build(del + "<U>");
+    EXPECT_EQ(Items(), "T:" + del + "|U") << at;
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(ScannerTest, FalseBlockSkipsItsCommands) {
   Make();
   Build("<O (%4 = 1) >{<N %5><R %6 3><M \"Go\" 5><s *2>}<U>");

@@ -277,6 +277,7 @@ void ReaderTest::storyPageWithPictureHeadingAndSound() {
   QVERIFY(h);
   QCOMPARE(h->reader().nav.CurrentParagraph, kHarbour);
   QCOMPARE(h->platform().sound().lastPlayed(), QString::fromLatin1(kHarbourSound));
+  QVERIFY(h->platform().sound().loaded());  // the sound module, loaded for this first sound
   for (int id : {kFirstButton, kSecondButton}) {
     QWidget* button = h->Control(id);
     QVERIFY(button && button->isVisible());

@@ -12,6 +12,8 @@
 
 #include "book/book.h"
 #include "tools/bookc/book_source.h"
+#include "tools/bookc/packing.h"
+#include "tools/bookc/play.h"
 #include "tools/bookc/preview.h"
 
 namespace qm {
@@ -242,6 +244,39 @@ TEST(QuenmoorBookTest, TheLastPageClosesTheBook) {
     if (leads) ++leadingThere;
   }
   EXPECT_EQ(leadingThere, 3);
+}
+
+// The last act played at random from its first page, with the book's own text: a reader who
+// comes up into the store at twenty past four with the Sunglass whole, the promise to Hester and
+// proof against Crane can reach each of the act's four endings; one who comes without the
+// Sunglass can bring the fleet home but never reach the best.
+bookc::PlayReport PlayTheDawn(const std::string& broughtIn) {
+  bookc::BookSource source = LoadSources();
+  // Paragraph 2 becomes a page that sets the state Act 3 hands over and goes on to 686.
+  source.paragraphs[1].text = "<H>Dawn<J><F>" + broughtIn +
+                              "<R %1 112><R %133 1><R %61 1><R %105 1><R %5 1><N %2><N %3><N %4>"
+                              "<N %23><R %23 1><N %8><R %8 1>Dawn.<R %0 0 \"Go\" " +
+                              std::to_string(kFirstParagraphOfLastAct - 1) + "><G>";
+  bookc::CompiledBook compiled;
+  std::vector<bookc::Diagnostic> diagnostics;
+  EXPECT_TRUE(compiled.Build(source, &diagnostics));
+  bookc::PlayOptions options;
+  options.runs = 1000;
+  options.seed = 1;
+  return bookc::PlayBook(source, compiled.book(), options);
+}
+
+TEST(QuenmoorBookTest, EveryEndingOfTheDawnIsWithinReach) {
+  const bookc::PlayReport prepared = PlayTheDawn("<N %7><R %7 2><N %10><R %9 2><R %41 3>");
+  EXPECT_FALSE(prepared.Failed()) << prepared.error;
+  for (const int ending : {860, 861, 862, 863}) {
+    EXPECT_GT(prepared.endings.count(ending) ? prepared.endings.at(ending) : 0, 0)
+        << "ending " << ending;
+  }
+  const bookc::PlayReport withoutTheGlass = PlayTheDawn("<R %7 1><R %108 4>");
+  EXPECT_FALSE(withoutTheGlass.Failed()) << withoutTheGlass.error;
+  EXPECT_EQ(withoutTheGlass.endings.count(860), 0u);
+  EXPECT_GT(withoutTheGlass.endings.count(861) ? withoutTheGlass.endings.at(861) : 0, 0);
 }
 
 // Every written page of the book, built from the sources by the real core, raises no message

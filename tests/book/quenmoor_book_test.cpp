@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "book/book.h"
 #include "tools/bookc/book_source.h"
+#include "tools/bookc/packing.h"
+#include "tools/bookc/play.h"
 #include "tools/bookc/preview.h"
 
 namespace qm {
@@ -40,8 +44,20 @@ const char* const kSoundNames[] = {"PHONE_RINGING_OUT",
                                    "HEARTBEAT"};
 constexpr int kPictureStateVariables[] = {11, 21, 134, 138};
 constexpr int kCounterVariable = 37;
+constexpr int kEndingVariable = 160;
 constexpr int kLastFixedParagraph = 10;
 constexpr int kLastDetailParagraph = 175;
+constexpr int kClosingParagraph = 866;
+constexpr int kFirstParagraphOfLastAct = 686;
+
+std::string BookDirectory() { return std::string(QM_SOURCE_DIR) + "/data/quenmoor"; }
+
+bookc::BookSource LoadSources() {
+  bookc::BookSource source;
+  std::vector<bookc::Diagnostic> diagnostics;
+  EXPECT_TRUE(bookc::LoadBookSource(BookDirectory(), &source, &diagnostics));
+  return source;
+}
 
 TEST(QuenmoorBookTest, CountsAndFixedRoles) {
   const Book& book = QuenmoorBook();
@@ -122,35 +138,153 @@ TEST(QuenmoorBookTest, Variables) {
 
 TEST(QuenmoorBookTest, RestartPointsNameTheParagraphThatRecordsThem) {
   const Book& book = QuenmoorBook();
-  std::set<std::string> names;
   for (size_t k = 0; k < book.restartPoints.size(); ++k) {
-    const RestartPointDefinition& point = book.restartPoints[k];
-    EXPECT_EQ(point.enabled, 0);
-    names.insert(point.name);
-    const int paragraph = point.paragraph + 1;
-    // The page that records it, once it is written, holds <s *k>.
-    std::string text;
-    const ParagraphEntry& entry = book.paragraphs[static_cast<size_t>(paragraph - 1)];
-    if (entry.chunk < 0 || entry.firstWord == entry.endWord) continue;
-    const WordChunk& chunk = book.chunks[static_cast<size_t>(entry.chunk)];
-    for (int32_t w = entry.firstWord; w < entry.endWord; ++w) {
-      text += chunk.pool + chunk.offsets[w];
-      text += ' ';
-    }
-    EXPECT_NE(text.find("<s *" + std::to_string(k) + ">"), std::string::npos)
-        << "restart point " << k << " on paragraph " << paragraph;
+    EXPECT_EQ(book.restartPoints[k].enabled, 0) << "restart point " << k;
   }
-  EXPECT_EQ(names.size(), book.restartPoints.size() - 1);  // two share one name
+  const bookc::BookSource source = LoadSources();
+  ASSERT_EQ(source.restarts.size(), book.restartPoints.size());
+  for (const bookc::RestartSource& point : source.restarts) {
+    const std::string command = "<s *" + std::to_string(point.number) + ">";
+    std::vector<int> recordedBy;
+    for (const bookc::ParagraphSource& p : source.paragraphs) {
+      if (p.text.find(command) != std::string::npos) recordedBy.push_back(p.number);
+    }
+    EXPECT_EQ(recordedBy, std::vector<int>{static_cast<int>(point.paragraph)})
+        << "restart point " << point.number << " (" << point.name << ")";
+    EXPECT_EQ(book.restartPoints[static_cast<size_t>(point.number)].paragraph + 1, point.paragraph);
+  }
+  // The story climbs the lighthouse stair twice: one name, two restart points, two pages.
+  std::vector<const bookc::RestartSource*> sharing;
+  for (const bookc::RestartSource& a : source.restarts) {
+    for (const bookc::RestartSource& b : source.restarts) {
+      if (a.number != b.number && a.name == b.name) sharing.push_back(&a);
+    }
+  }
+  ASSERT_EQ(sharing.size(), 2u);
+  EXPECT_EQ(sharing[0]->name, "The Lighthouse Stair");
+  EXPECT_NE(sharing[0]->paragraph, sharing[1]->paragraph);
+}
+
+// The bible's twelve endings, each marked, each of its kind, each recording that kind in the
+// Ending variable for the credits page.
+TEST(QuenmoorBookTest, TwelveMarkedEndingsOfTheirKinds) {
+  const bookc::BookSource source = LoadSources();
+  struct Kind {
+    const char* label;
+    int value;  // of the Ending variable
+    int count;
+  };
+  const Kind kinds[] = {{"(best)", 1, 1}, {"(good)", 2, 2}, {"(bad)", 3, 6}, {"(funny)", 4, 3}};
+  int endings = 0;
+  int found[4] = {};
+  for (const bookc::ParagraphSource& p : source.paragraphs) {
+    if (!p.ending) continue;
+    ++endings;
+    EXPECT_TRUE(p.HasText()) << "ending " << p.number;
+    bool known = false;
+    for (size_t n = 0; n < std::size(kinds); ++n) {
+      const std::string& label = p.endingLabel;
+      const std::string suffix = kinds[n].label;
+      if (label.size() < suffix.size() ||
+          label.compare(label.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        continue;
+      }
+      known = true;
+      ++found[n];
+      const std::string sets =
+          "<R %" + std::to_string(kEndingVariable) + " " + std::to_string(kinds[n].value) + ">";
+      EXPECT_NE(p.text.find(sets), std::string::npos) << "ending " << p.number << " " << label;
+    }
+    EXPECT_TRUE(known) << "ending " << p.number << " has no kind: " << p.endingLabel;
+  }
+  EXPECT_EQ(endings, 12);
+  for (size_t n = 0; n < std::size(kinds); ++n) {
+    EXPECT_EQ(found[n], kinds[n].count) << kinds[n].label;
+  }
+}
+
+// 866 closes the book: not an ending itself, reached by the Next button of the last act's
+// endings that bring the fleet home, and offering nothing but restart buttons.
+TEST(QuenmoorBookTest, TheLastPageClosesTheBook) {
+  const bookc::BookSource source = LoadSources();
+  const bookc::ParagraphSource* closing = source.Paragraph(kClosingParagraph);
+  ASSERT_NE(closing, nullptr);
+  ASSERT_TRUE(closing->HasText());
+  EXPECT_FALSE(closing->ending);
+
+  const auto build = [](int paragraph, const std::vector<int>& restarts) {
+    bookc::PreviewOptions options;
+    options.bookDir = BookDirectory();
+    options.paragraph = paragraph;
+    options.hasSeed = true;
+    options.restarts = restarts;
+    auto preview = std::make_unique<bookc::Preview>(options);
+    std::string error;
+    EXPECT_TRUE(preview->Load(&error)) << error;
+    preview->BuildPage();
+    return preview;
+  };
+  std::vector<int> allRestarts;
+  for (int k = 0; k < kMaxRestartPoints; ++k) allRestarts.push_back(k);
+  const auto last = build(kClosingParagraph, allRestarts);
+  const Reader& reader = last->reader();
+  EXPECT_GT(reader.script.hotwordCount, 0);
+  for (int i = 0; i < reader.script.hotwordCount; ++i) {
+    EXPECT_EQ(reader.script.HotwordTable[i].kind, 'u') << "hotword " << i;
+  }
+
+  int leadingThere = 0;
+  for (const bookc::ParagraphSource& p : source.paragraphs) {
+    if (!p.ending || p.number < kFirstParagraphOfLastAct) continue;
+    const bool fleetHome = p.endingLabel.find("(bad)") == std::string::npos;
+    const auto page = build(p.number, {});
+    const NavigationTarget next = page->reader().nav.NextTarget;
+    const bool leads = next.mode == 1 && next.value + 1 == kClosingParagraph;
+    EXPECT_EQ(leads, fleetHome) << "ending " << p.number << " " << p.endingLabel;
+    if (leads) ++leadingThere;
+  }
+  EXPECT_EQ(leadingThere, 3);
+}
+
+// The last act played at random from its first page, with the book's own text: a reader who
+// comes up into the store at twenty past four with the Sunglass whole, the promise to Hester and
+// proof against Crane can reach each of the act's four endings; one who comes without the
+// Sunglass can bring the fleet home but never reach the best.
+bookc::PlayReport PlayTheDawn(const std::string& broughtIn) {
+  bookc::BookSource source = LoadSources();
+  // Paragraph 2 becomes a page that sets the state Act 3 hands over and goes on to 686.
+  source.paragraphs[1].text = "<H>Dawn<J><F>" + broughtIn +
+                              "<R %1 112><R %133 1><R %61 1><R %105 1><R %5 1><N %2><N %3><N %4>"
+                              "<N %23><R %23 1><N %8><R %8 1>Dawn.<R %0 0 \"Go\" " +
+                              std::to_string(kFirstParagraphOfLastAct - 1) + "><G>";
+  bookc::CompiledBook compiled;
+  std::vector<bookc::Diagnostic> diagnostics;
+  EXPECT_TRUE(compiled.Build(source, &diagnostics));
+  bookc::PlayOptions options;
+  options.runs = 1000;
+  options.seed = 1;
+  return bookc::PlayBook(source, compiled.book(), options);
+}
+
+TEST(QuenmoorBookTest, EveryEndingOfTheDawnIsWithinReach) {
+  const bookc::PlayReport prepared = PlayTheDawn("<N %7><R %7 2><N %10><R %9 2><R %41 3>");
+  EXPECT_FALSE(prepared.Failed()) << prepared.error;
+  for (const int ending : {860, 861, 862, 863}) {
+    EXPECT_GT(prepared.endings.count(ending) ? prepared.endings.at(ending) : 0, 0)
+        << "ending " << ending;
+  }
+  const bookc::PlayReport withoutTheGlass = PlayTheDawn("<R %7 1><R %108 4>");
+  EXPECT_FALSE(withoutTheGlass.Failed()) << withoutTheGlass.error;
+  EXPECT_EQ(withoutTheGlass.endings.count(860), 0u);
+  EXPECT_GT(withoutTheGlass.endings.count(861) ? withoutTheGlass.endings.at(861) : 0, 0);
 }
 
 // Every written page of the book, built from the sources by the real core, raises no message
 // box; the information and restart pages are built with every item held and every restart
 // point enabled.
 TEST(QuenmoorBookTest, EveryWrittenPageBuildsWithoutAMessage) {
-  const std::string dir = std::string(QM_SOURCE_DIR) + "/data/quenmoor";
-  bookc::BookSource source;
-  std::vector<bookc::Diagnostic> diagnostics;
-  ASSERT_TRUE(bookc::LoadBookSource(dir, &source, &diagnostics));
+  const std::string dir = BookDirectory();
+  const bookc::BookSource source = LoadSources();
   for (const bookc::ParagraphSource& p : source.paragraphs) {
     if (!p.HasText()) continue;
     bookc::PreviewOptions options;

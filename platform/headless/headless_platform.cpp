@@ -334,6 +334,7 @@ int HeadlessPlatform::ReadProgress(const char* name, void* buffer, int size) {
 bool HeadlessPlatform::ReplaceProgress(const char* name, const char* tempName, const void* data,
                                        int size) {
   ++progressWrites;
+  if (discardProgressWrites) return true;
   progressFiles_.SetDirectory(directory);
   progressFiles_.failWriteAfter = failWriteAfter;
   return progressFiles_.Replace(name, tempName, data, size);

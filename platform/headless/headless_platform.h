@@ -184,6 +184,9 @@ class HeadlessPlatform : public Platform {
 
   int failWriteAfter = -1;  // >= 0: the new progress file's write fails after this many bytes
   int progressWrites = 0;   // ReplaceProgress calls so far
+  // Tools that make millions of moves (the state search) keep the reader's saves off the
+  // disk: ReplaceProgress succeeds without writing, as it would on a working disk.
+  bool discardProgressWrites = false;
   int drawingButton = 0;    // command id while OnDrawItem runs (0 = the page)
   // True when the last LockProgress failed because another process holds the lock.
   bool lockHeldElsewhere() const { return progressFiles_.heldElsewhere(); }

@@ -282,6 +282,7 @@ class Worker {
     session_ = std::make_unique<LockedSession>(book_, "");
     qm::Session& s = **session_;
     s.platform().recording = false;
+    s.platform().discardProgressWrites = true;
     s.reader().nav.SpecialPage = qm::special::kNone;
     s.reader().SeedRandom(kBuildSeed);
     s.platform().beforeRepaint = [this] { Capture(); };
@@ -694,6 +695,9 @@ class Explorer {
   void ComputeProbabilities(ExploreReport* report) const;
   void FindUnreached(ExploreReport* report) const;
   void FindActRoutes(ExploreReport* report) const;
+  void Grow();
+  bool NextStage();
+  int StageOf(std::span<const uint8_t> key) const;
 
   const BookSource& source_;
   const qm::Book& book_;
@@ -707,8 +711,10 @@ class Explorer {
   std::vector<uint32_t> root_;  // states that start a search, with their root labels
   std::vector<std::string> labels_;
   std::unordered_map<std::string, uint32_t> labelIds_;
-  // The random reader's steps: per expanded state, its successors and their shares.
+  // The random reader's steps: per expanded state, its successors and their shares (the
+  // edges from edgeStart_[id], edgeCount_[id] of them).
   std::vector<uint64_t> edgeStart_;
+  std::vector<uint32_t> edgeCount_;
   std::vector<std::pair<uint32_t, float>> edges_;
   std::vector<bool> expanded_;
   std::vector<int> endingOf_;  // per state: its paragraph when that is an ending, else 0
@@ -722,7 +728,48 @@ class Explorer {
   bool cutByStates_ = false;
   bool cutByTime_ = false;
   long choices_ = 0;
+  // The states to expand in the current stage, in order, and those that wait for a later
+  // stage (per act: the states that reach its first page).
+  std::vector<uint32_t> queue_;
+  std::map<int, std::vector<uint32_t>> waiting_;
+  int stage_ = 0;
 };
+
+void Explorer::Grow() {
+  const size_t n = states_.count();
+  expanded_.resize(n, false);
+  endingOf_.resize(n, 0);
+  edgeStart_.resize(n, 0);
+  edgeCount_.resize(n, 0);
+}
+
+// The act whose first page a story state stands on, when that act is later than the
+// current stage; 0 otherwise.
+int Explorer::StageOf(std::span<const uint8_t> key) const {
+  if (!StoryOf(key)) return 0;
+  const int paragraph = ParagraphOf(key);
+  for (size_t a = 1; a < options_.acts.size(); ++a) {
+    if (options_.acts[a].first == paragraph && static_cast<int>(a) > stage_)
+      return static_cast<int>(a);
+  }
+  return 0;
+}
+
+bool Explorer::NextStage() {
+  if (waiting_.empty()) return false;
+  const auto first = waiting_.begin();
+  stage_ = first->first;
+  std::vector<uint32_t> roots = std::move(first->second);
+  waiting_.erase(first);
+  std::sort(roots.begin(), roots.end());
+  novelty_ = NoveltyTable(options_.width);
+  queue_.clear();
+  for (uint32_t id : roots) {
+    novelty_.Novel(states_.Key(id));  // what the hand-over states show is not new
+    queue_.push_back(id);
+  }
+  return true;
+}
 
 uint32_t Explorer::Add(Successor&& s, uint32_t parent, const std::string& label, bool* fresh) {
   *fresh = false;
@@ -754,6 +801,10 @@ uint32_t Explorer::Add(Successor&& s, uint32_t parent, const std::string& label,
   const auto [id, isNew] = states_.Insert(s.key);
   if (!isNew) return id;
   *fresh = true;
+  if (parent != kNoState) {
+    const int stage = options_.stagedActs ? StageOf(s.key) : 0;
+    (stage > 0 ? waiting_[stage] : queue_).push_back(id);
+  }
   parent_.push_back(parent);
   const auto [it, added] = labelIds_.emplace(label, static_cast<uint32_t>(labels_.size()));
   if (added) labels_.push_back(label);
@@ -780,6 +831,7 @@ void Explorer::Tally(std::map<std::pair<int, std::string>, FindingTally>* tallie
 
 void Explorer::Merge(uint32_t id, Expansion&& e) {
   expanded_[id] = true;
+  edgeStart_[id] = edges_.size();
   for (const std::string& text : e.errorBoxes) Tally(&errorBoxes_, id, text);
   if (e.deadEnd) Tally(&deadEnds_, id, "");
   if (e.selfLoop) Tally(&selfLoops_, id, "");
@@ -797,7 +849,7 @@ void Explorer::Merge(uint32_t id, Expansion&& e) {
     const uint32_t next = Add(std::move(s), id, label, &fresh);
     if (next != kNoState && weight > 0) edges_.emplace_back(next, static_cast<float>(weight));
   }
-  edgeStart_[id + 1] = edges_.size();
+  edgeCount_[id] = static_cast<uint32_t>(edges_.size() - edgeStart_[id]);
 }
 
 PlayPath Explorer::Route(uint32_t id) const {
@@ -867,52 +919,59 @@ ExploreReport Explorer::Run(const std::function<void(long)>& progress) {
     }
     roots.emplace_back(std::move(root), "restart point " + std::to_string(k));
   }
-  edgeStart_.push_back(0);
   for (auto& [root, name] : roots) {
     bool fresh = false;
     const uint32_t id = Add(std::move(root), kNoState, "", &fresh);
-    if (fresh) root_.push_back(id);
+    if (fresh) {
+      root_.push_back(id);
+      queue_.push_back(id);
+    }
     report.roots.push_back(name);
   }
 
-  size_t next = 0;  // the first state not expanded yet (states are expanded in number order)
-  while (next < states_.count()) {
+  // Stage by stage: an act's first page ends the stage before it. The states that reach it
+  // wait, and the next stage starts from all of them with a fresh memory of what was shown,
+  // so a width-limited search judges an act's states against that act alone.
+  size_t next = 0;  // the first state of queue_ not expanded yet
+  long expanded = 0;
+  for (;;) {
+    if (next == queue_.size()) {
+      if (!NextStage()) break;
+      next = 0;
+      continue;
+    }
     if (options_.maxSeconds > 0 &&
         std::chrono::duration<double>(Clock::now() - start).count() > options_.maxSeconds) {
       cutByTime_ = true;
       break;
     }
-    const size_t end = std::min(states_.count(), next + kBlockSize);
+    const size_t end = std::min(queue_.size(), next + kBlockSize);
     std::vector<Expansion> results(end - next);
     std::atomic<size_t> cursor{next};
     std::vector<std::thread> threads;
     for (auto& worker : workers) {
       threads.emplace_back([&, w = worker.get()] {
         for (size_t i; (i = cursor++) < end;) {
-          results[i - next] = w->Expand(states_.Key(static_cast<uint32_t>(i)));
+          results[i - next] = w->Expand(states_.Key(queue_[i]));
         }
       });
     }
     for (std::thread& t : threads) t.join();
-    expanded_.resize(states_.count(), false);
-    endingOf_.resize(states_.count(), 0);
-    edgeStart_.resize(end + 1, edges_.size());
     for (size_t i = next; i < end; ++i) {
-      Merge(static_cast<uint32_t>(i), std::move(results[i - next]));
-      expanded_.resize(states_.count(), false);
-      endingOf_.resize(states_.count(), 0);
-      edgeStart_.resize(std::max(edgeStart_.size(), i + 2), edges_.size());
+      Grow();
+      Merge(queue_[i], std::move(results[i - next]));
     }
+    Grow();
+    expanded += static_cast<long>(end - next);
     next = end;
     if (progress) progress(static_cast<long>(states_.count()));
   }
-  edgeStart_.resize(states_.count() + 1, edges_.size());
-  expanded_.resize(states_.count(), false);
-  endingOf_.resize(states_.count(), 0);
+  Grow();
 
   report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   report.states = static_cast<long>(states_.count());
-  report.expanded = static_cast<long>(next);
+  report.expanded = expanded;
+  report.stages = stage_ + 1;
   report.choices = choices_;
   report.pruned = pruned_;
   report.cutByStates = cutByStates_;
@@ -921,7 +980,8 @@ ExploreReport Explorer::Run(const std::function<void(long)>& progress) {
   report.storedBytes =
       states_.MemoryBytes() + snapshots_.MemoryBytes() + novelty_.MemoryBytes() +
       parent_.capacity() * sizeof(uint32_t) + label_.capacity() * sizeof(uint32_t) +
-      edgeStart_.capacity() * sizeof(uint64_t) + edges_.capacity() * sizeof(edges_[0]);
+      edgeStart_.capacity() * sizeof(uint64_t) + edgeCount_.capacity() * sizeof(uint32_t) +
+      queue_.capacity() * sizeof(uint32_t) + edges_.capacity() * sizeof(edges_[0]);
   report.peakResidentBytes = static_cast<size_t>(ResidentPeak());
   return report;
 }
@@ -999,7 +1059,7 @@ void Explorer::ComputeProbabilities(ExploreReport* report) const {
       for (size_t i = n; i-- > 0;) {
         if (endingOf_[i] != 0 || !expanded_[i]) continue;
         double sum = 0;
-        for (uint64_t e = edgeStart_[i]; e < edgeStart_[i + 1]; ++e) {
+        for (uint64_t e = edgeStart_[i]; e < edgeStart_[i] + edgeCount_[i]; ++e) {
           sum += edges_[e].second * p[edges_[e].first];
         }
         change = std::max(change, std::fabs(sum - p[i]));
@@ -1172,6 +1232,19 @@ std::string MiB(size_t bytes) {
   return buffer;
 }
 
+// Why a search's gaps prove nothing.
+std::string IncompleteBecause(const ExploreReport& r) {
+  std::string why;
+  if (r.cutByStates) why = "the bound of " + std::to_string(r.options.maxStates) + " states cut it";
+  if (r.cutByTime) why += std::string(why.empty() ? "" : "; ") + "the time bound cut it";
+  if (r.pruned > 0) {
+    why += std::string(why.empty() ? "" : "; ") + "the width-" + std::to_string(r.options.width) +
+           " search left out " + std::to_string(r.pruned) +
+           " states, any of which might lead there; a wider search may reach them";
+  }
+  return "the search was not complete: " + why;
+}
+
 const char* UnreachedKind(ExploreUnreached::Kind kind) {
   switch (kind) {
     case ExploreUnreached::Kind::WaitsForUnwrittenPages:
@@ -1198,13 +1271,24 @@ std::string JsonRoute(const PlayPath& route) {
 
 }  // namespace
 
-std::vector<int> ExploreReport::UnexpectedUnreached() const {
+namespace {
+
+std::vector<int> UnexplainedPages(const std::vector<ExploreUnreached>& unreached) {
   std::vector<int> pages;
-  if (Cut()) return pages;  // a search cut short proves nothing about the pages it missed
   for (const ExploreUnreached& u : unreached) {
     if (u.kind == ExploreUnreached::Kind::Unexplained) pages.push_back(u.paragraph);
   }
   return pages;
+}
+
+}  // namespace
+
+std::vector<int> ExploreReport::UnexpectedUnreached() const {
+  return Complete() ? UnexplainedPages(unreached) : std::vector<int>{};
+}
+
+std::vector<int> ExploreReport::NotProven() const {
+  return Complete() ? std::vector<int>{} : UnexplainedPages(unreached);
 }
 
 ExploreReport ExploreBook(const BookSource& source, const qm::Book& book,
@@ -1243,10 +1327,13 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
            std::to_string(r.states - r.expanded) +
            " states were not expanded, and pages beyond them may be missing\n";
   }
+  if (r.stages > 1) {
+    out += "searched act by act: " + std::to_string(r.stages) +
+           " searches, each from the states that reach its act's first page\n";
+  }
   if (!r.Cut()) {
-    out += r.options.width > 0
-               ? "search complete: every state kept was expanded\n"
-               : "search complete: every state reachable from the start was expanded\n";
+    out += r.Complete() ? "search complete: every state reachable from the start was expanded\n"
+                        : "search ran to its end: every state kept was expanded\n";
   }
   int written = 0;
   for (const ParagraphSource& p : source.paragraphs) {
@@ -1265,7 +1352,8 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
     const char* title;
   } groups[] = {
       {ExploreUnreached::Kind::Unexplained,
-       r.Cut() ? "pages not reached within the bound" : "pages no state reaches [FAULT]"},
+       r.Complete() ? "pages no state reaches [FAULT]"
+                    : "pages NOT PROVEN: not reached, and not proven unreachable"},
       {ExploreUnreached::Kind::WaitsForUnwrittenPages,
        "pages no state reaches that wait for pages not written yet"},
       {ExploreUnreached::Kind::UnlinkedDetailPage,
@@ -1280,6 +1368,9 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
       lines += "  " + Described(source, u.paragraph) + ": " + u.why + "\n";
     }
     out += std::string(group.title) + ": " + (count == 0 ? "none" : std::to_string(count)) + "\n";
+    if (count > 0 && group.kind == ExploreUnreached::Kind::Unexplained && !r.Complete()) {
+      out += "  (" + IncompleteBecause(r) + ")\n";
+    }
     out += lines;
   }
   out += "endings:" + std::string(r.endings.empty() ? " none\n" : "\n");
@@ -1332,7 +1423,8 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
   const std::vector<int> unexpected = r.UnexpectedUnreached();
   out += "result: " + std::to_string(r.errorBoxes.size()) + " error boxes, " +
          std::to_string(r.deadEnds.size()) + " dead ends, " + std::to_string(unexpected.size()) +
-         " written pages unreached without a reason" + (r.Failed() ? " - FAILED\n" : " - ok\n");
+         " written pages unreached without a reason, " + std::to_string(r.NotProven().size()) +
+         " not proven" + (r.Failed() ? " - FAILED\n" : " - ok\n");
   return out;
 }
 
@@ -1346,6 +1438,8 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
          ",\"storedBytes\":" + std::to_string(r.storedBytes) +
          ",\"peakResidentBytes\":" + std::to_string(r.peakResidentBytes) +
          ",\"cut\":" + (r.Cut() ? "true" : "false") +
+         ",\"complete\":" + (r.Complete() ? "true" : "false") +
+         ",\"stages\":" + std::to_string(r.stages) +
          ",\"failed\":" + (r.Failed() ? "true" : "false") + "}\n";
   for (const ExploreFinding& p : r.pages) {
     const ParagraphSource* page = source.Paragraph(p.paragraph);
@@ -1354,8 +1448,10 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
            ",\"states\":" + std::to_string(p.states) + ",\"route\":" + JsonRoute(p.route) + "}\n";
   }
   for (const ExploreUnreached& u : r.unreached) {
+    const bool unproven = u.kind == ExploreUnreached::Kind::Unexplained && !r.Complete();
     out += "{\"type\":\"unreached\",\"paragraph\":" + std::to_string(u.paragraph) +
-           ",\"why\":" + JsonUtf8String(u.why) + ",\"kind\":\"" + UnreachedKind(u.kind) + "\"}\n";
+           ",\"why\":" + JsonUtf8String(u.why) + ",\"kind\":\"" +
+           (unproven ? "not-proven" : UnreachedKind(u.kind)) + "\"}\n";
   }
   for (const ExploreEnding& e : r.endings) {
     out += "{\"type\":\"ending\",\"paragraph\":" + std::to_string(e.paragraph) +

@@ -1,6 +1,6 @@
 // bookc explore BOOKDIR [--max-states N] [--max-seconds S] [--width W] [--jobs J]
 // [--from-restart K]...
-// [--no-start] [--act NAME=FIRST-HANDOVER]... [--variants N] [--json]: the exhaustive search
+// [--no-start] [--act NAME=FIRST-HANDOVER]... [--by-act] [--variants N] [--json]: the exhaustive search
 // of the book's states with the reader core (tools/bookc/explore.h). The report goes to
 // stdout; exit status 1 on an error box, a dead end not marked as an ending, or a written
 // page that a complete search does not reach and that waits for no unwritten page.
@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kUsage =
     "explore BOOKDIR [--max-states N] [--max-seconds S] [--width W] [--jobs J] "
     "[--from-restart K]... "
-    "[--no-start] [--act NAME=FIRST-HANDOVER]... [--variants N] [--json]";
+    "[--no-start] [--act NAME=FIRST-HANDOVER]... [--by-act] [--variants N] [--json]";
 
 // NAME=FIRST-HANDOVER, for example "Act 1=176-335".
 bool ParseAct(const std::string& text, ExploreAct* act) {
@@ -47,6 +47,10 @@ bool ParseArguments(int argc, char** argv, ExploreOptions* options, bool* json) 
     const char* option = argv[i];
     if (std::strcmp(option, "--json") == 0) {
       *json = true;
+      continue;
+    }
+    if (std::strcmp(option, "--by-act") == 0) {
+      options->stagedActs = true;
       continue;
     }
     if (std::strcmp(option, "--no-start") == 0) {

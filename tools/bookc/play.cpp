@@ -246,6 +246,7 @@ void Player::Play(uint64_t seed) {
   qm::Reader& reader = s.reader();
   // Nothing reads the recorded platform calls: message boxes arrive through the callback.
   s.platform().recording = false;
+  s.platform().discardProgressWrites = true;  // thousands of moves, none worth a disk write
   // A fresh start goes straight to paragraph 2 in story mode, without the opening pages.
   reader.nav.SpecialPage = qm::special::kNone;
   reader.SeedRandom(static_cast<uint32_t>(random.Next()));

@@ -264,8 +264,11 @@ TEST(ExploreTest, BoundCutsAStateExplosionShortAndSaysSo) {
   const ExploreReport cut = Explore(book, bounded);
   EXPECT_TRUE(cut.cutByStates);
   EXPECT_EQ(cut.states, 100);
-  // A search cut short proves no page unreachable.
-  EXPECT_FALSE(cut.Failed());
+  // A search cut short proves no page unreachable, and the pages it missed are not proven
+  // reachable either: it fails, without calling them faults of the book.
+  EXPECT_TRUE(cut.UnexpectedUnreached().empty());
+  EXPECT_FALSE(cut.NotProven().empty());
+  EXPECT_TRUE(cut.Failed());
   EXPECT_NE(FormatExploreReport(book.source, cut).find("SEARCH CUT SHORT: the bound of 100 states"),
             std::string::npos);
 
@@ -312,6 +315,63 @@ TEST(ExploreTest, RandomAssignmentFollowsEveryValue) {
   ASSERT_EQ(r.randomBuilds.size(), 1u);
   EXPECT_EQ(r.randomBuilds[0].paragraph, 20);
   EXPECT_FALSE(r.Failed());
+}
+
+TEST(ExploreTest, PageANarrowSearchMissesIsNotProvenAndFails) {
+  LoadedBook book;
+  Load("vault", &book);
+  ExploreOptions narrow = Jobs(2);
+  narrow.width = 1;
+  const ExploreReport r = Explore(book, narrow);
+  ASSERT_GT(r.pruned, 0);
+  EXPECT_FALSE(r.Complete());
+  // The vault and the cellar need the key and the lamp together, in either order: a state
+  // holding both shows no single fact the first one to hold either did not show.
+  EXPECT_EQ(Ending(r, 23), nullptr);
+  ASSERT_FALSE(r.NotProven().empty());
+  EXPECT_TRUE(r.UnexpectedUnreached().empty());  // not a fault of the book
+  EXPECT_TRUE(r.Failed());                       // and not a pass either
+  const std::string text = FormatExploreReport(book.source, r);
+  EXPECT_NE(text.find("pages NOT PROVEN"), std::string::npos) << text;
+  EXPECT_NE(text.find("the width-1 search left out"), std::string::npos) << text;
+  EXPECT_EQ(text.find("[FAULT]"), std::string::npos) << text;
+  EXPECT_NE(FormatExploreJson(book.source, r).find("\"kind\":\"not-proven\""), std::string::npos);
+
+  // Searching again with the variables the pages before the missed ones test kept in every
+  // combination finds them.
+  narrow.focusRounds = 3;
+  const ExploreReport focused = Explore(book, narrow);
+  EXPECT_GT(focused.rounds, 1);
+  EXPECT_NE(Ending(focused, 23), nullptr);
+  EXPECT_NE(Ending(focused, 24), nullptr);
+  EXPECT_LT(focused.NotProven().size(), r.NotProven().size());
+}
+
+TEST(ExploreTest, ActByActSearchStartsEachActFromTheStatesThatReachIt) {
+  LoadedBook book;
+  Load("vault", &book);
+  ExploreOptions options = Jobs(1);
+  options.acts = {ExploreAct{"Start", 2, 20}, ExploreAct{"Hall", 20, 23}};
+  const ExploreReport flat = Explore(book, options);
+  options.stagedActs = true;
+  const ExploreReport staged = Explore(book, options);
+  EXPECT_EQ(staged.stages, 2);
+  // An exhaustive search finds the same states in whatever order it takes them.
+  EXPECT_EQ(staged.states, flat.states);
+  EXPECT_EQ(staged.pages.size(), flat.pages.size());
+  ASSERT_EQ(staged.acts.size(), 2u);
+  ASSERT_TRUE(staged.acts[1].reached);
+  EXPECT_EQ(staged.acts[1].route.front().paragraph, 20);
+  EXPECT_EQ(staged.acts[1].route.back().paragraph, 23);
+  EXPECT_NE(FormatExploreReport(book.source, staged).find("searched act by act: 2 searches"),
+            std::string::npos);
+  for (int width : {0, 2}) {
+    options.width = width;
+    options.jobs = 1;
+    const std::string one = Findings(book.source, Explore(book, options));
+    options.jobs = 4;
+    EXPECT_EQ(one, Findings(book.source, Explore(book, options))) << width;
+  }
 }
 
 TEST(ExploreTest, HiddenPageIsAFaultOfTheBook) {

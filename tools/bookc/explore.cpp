@@ -47,6 +47,8 @@ constexpr uint32_t kNewSnapshot = 0x80000000u;
 constexpr int kProbabilitySweeps = 200;
 constexpr double kProbabilityTolerance = 1e-12;
 constexpr size_t kReportedSteps = 60;
+// A variable kept in every combination by a focused search has at most this many values.
+constexpr int kMaxFocusValues = 6;
 
 // The menu's side pages a reader can open from any story page.
 constexpr struct {
@@ -626,6 +628,7 @@ class NoveltyTable {
     }
     bool novel = newAtom_;
     newAtom_ = false;
+    if (!focus_.empty()) novel = NovelFocus(key, n) || novel;
     if (width_ < 2) return novel;
     // Width 2: pairs of facts over the whole book; width 3: pairs of facts on each page
     // (the page being the third).
@@ -651,8 +654,11 @@ class NoveltyTable {
     }
     return novel;
   }
+  // Variables whose every combination of values is kept on each page, whatever else the
+  // state shows (per variable: 1 when it is one of them).
+  void Focus(const std::vector<uint8_t>& variables) { focus_ = variables; }
   size_t MemoryBytes() const {
-    size_t bytes = ids_.size() * 16 + seenLargePairs_.size() * 48;
+    size_t bytes = ids_.size() * 16 + seenLargePairs_.size() * 48 + seenFocus_.size() * 32;
     for (const auto& [page, pairs] : pairs_) bytes += pairs.size() * sizeof(uint64_t);
     return bytes;
   }
@@ -669,7 +675,20 @@ class NoveltyTable {
     return it->second;
   }
 
+  // Whether the page with these values of the focus variables is new.
+  bool NovelFocus(std::span<const uint8_t> key, size_t variables) {
+    Bytes signature(key.begin(), key.begin() + 2);
+    signature.push_back(key[4]);
+    for (size_t i = 0; i < variables; ++i) {
+      const uint8_t* v = &key[kHeaderBytes + 3 * i];
+      if (v[0] < focus_.size() && focus_[v[0]] != 0) signature.insert(signature.end(), v, v + 3);
+    }
+    return seenFocus_.insert(Hash(signature)).second;
+  }
+
   int width_;
+  std::vector<uint8_t> focus_;
+  std::unordered_set<uint64_t> seenFocus_;
   std::unordered_map<uint32_t, uint32_t> ids_;
   std::unordered_map<uint32_t, std::vector<uint64_t>> pairs_;  // by page (0 for width 2)
   std::unordered_set<uint64_t> seenLargePairs_;
@@ -680,8 +699,11 @@ class NoveltyTable {
 // The search itself: the tables of states, their routes and what was found in them.
 class Explorer {
  public:
-  Explorer(const BookSource& source, const qm::Book& book, const ExploreOptions& options)
-      : source_(source), book_(book), options_(options), novelty_(options.width) {}
+  Explorer(const BookSource& source, const qm::Book& book, const ExploreOptions& options,
+           const std::vector<uint8_t>& focus)
+      : source_(source), book_(book), options_(options), novelty_(options.width), focus_(focus) {
+    novelty_.Focus(focus_);
+  }
 
   ExploreReport Run(const std::function<void(long)>& progress);
 
@@ -705,6 +727,7 @@ class Explorer {
   SnapshotTable snapshots_;
   StateTable states_;
   NoveltyTable novelty_;
+  std::vector<uint8_t> focus_;
   long pruned_ = 0;
   std::vector<uint32_t> parent_;
   std::vector<uint32_t> label_;
@@ -763,6 +786,7 @@ bool Explorer::NextStage() {
   waiting_.erase(first);
   std::sort(roots.begin(), roots.end());
   novelty_ = NoveltyTable(options_.width);
+  novelty_.Focus(focus_);
   queue_.clear();
   for (uint32_t id : roots) {
     novelty_.Novel(states_.Key(id));  // what the hand-over states show is not new
@@ -1291,11 +1315,68 @@ std::vector<int> ExploreReport::NotProven() const {
   return Complete() ? std::vector<int>{} : UnexplainedPages(unreached);
 }
 
+namespace {
+
+// The variables that the reached pages with a way to an unexplained unreached page test:
+// the details a wider search has to keep to find what a narrower one missed.
+std::set<int> FocusFor(const BookSource& source, const ExploreReport& report) {
+  std::set<int> reached;  // story pages: side pages test variables only to show them
+  for (const ExploreFinding& p : report.pages) {
+    if (!p.route.empty() && p.route.back().story) reached.insert(p.paragraph);
+  }
+  std::set<int> missed;
+  for (const ExploreUnreached& u : report.unreached) {
+    if (u.kind != ExploreUnreached::Kind::UnlinkedDetailPage) missed.insert(u.paragraph);
+  }
+  std::set<int> focus;
+  for (const ParagraphSource& p : source.paragraphs) {
+    if (!p.HasText() || !reached.contains(p.number)) continue;
+    const ParagraphAnalysis a = AnalyzeParagraph(source, p);
+    const bool leadsToMissed = std::any_of(a.targets.begin(), a.targets.end(),
+                                           [&](const Target& t) { return missed.contains(t.paragraph); });
+    if (!leadsToMissed) continue;
+    for (int v : a.testsVariables) {
+      // A clock or a counter multiplies every page's states by its values: left to width.
+      if (v >= 0 && static_cast<size_t>(v) < source.variables.size() &&
+          source.variables[static_cast<size_t>(v)].count <= kMaxFocusValues) {
+        focus.insert(v);
+      }
+    }
+  }
+  return focus;
+}
+
+}  // namespace
+
 ExploreReport ExploreBook(const BookSource& source, const qm::Book& book,
                           const ExploreOptions& options,
                           const std::function<void(long states)>& progress) {
-  Explorer explorer(source, book, options);
-  return explorer.Run(progress);
+  std::vector<uint8_t> focus(book.variables.size(), 0);
+  std::set<int> focused;
+  double seconds = 0;
+  for (int round = 0;; ++round) {
+    Explorer explorer(source, book, options, focus);
+    ExploreReport report = explorer.Run(progress);
+    seconds += report.seconds;
+    report.seconds = seconds;
+    report.rounds = round + 1;
+    report.focus.assign(focused.begin(), focused.end());
+    // A width-limited search that missed pages searches again, keeping every combination
+    // of the variables that the pages next to the missed ones test, as long as that adds
+    // variables to keep.
+    if (round >= options.focusRounds || options.width == 0 || !report.error.empty() ||
+        report.Cut() || report.unreached.empty()) {
+      return report;
+    }
+    bool added = false;
+    for (int v : FocusFor(source, report)) {
+      if (v < 0 || static_cast<size_t>(v) >= focus.size() || focus[static_cast<size_t>(v)]) continue;
+      focus[static_cast<size_t>(v)] = 1;
+      focused.insert(v);
+      added = true;
+    }
+    if (!added) return report;
+  }
 }
 
 std::string FormatExploreReport(const BookSource& source, const ExploreReport& r) {
@@ -1326,6 +1407,13 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
     out += std::string("SEARCH CUT SHORT: the bound of ") + line + " s was reached; " +
            std::to_string(r.states - r.expanded) +
            " states were not expanded, and pages beyond them may be missing\n";
+  }
+  if (r.rounds > 1) {
+    std::string list;
+    for (int v : r.focus) list += (list.empty() ? "" : ", ") + std::to_string(v);
+    out += "searched " + std::to_string(r.rounds) +
+           " times; the last kept every combination on each page of the variables " + list +
+           " (tested next to pages an earlier search missed)\n";
   }
   if (r.stages > 1) {
     out += "searched act by act: " + std::to_string(r.stages) +
@@ -1440,6 +1528,7 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
          ",\"cut\":" + (r.Cut() ? "true" : "false") +
          ",\"complete\":" + (r.Complete() ? "true" : "false") +
          ",\"stages\":" + std::to_string(r.stages) +
+         ",\"rounds\":" + std::to_string(r.rounds) +
          ",\"failed\":" + (r.Failed() ? "true" : "false") + "}\n";
   for (const ExploreFinding& p : r.pages) {
     const ParagraphSource* page = source.Paragraph(p.paragraph);

@@ -47,6 +47,10 @@ struct ExploreOptions {
   // memory of what a width-limited search has seen. Routes are then shortest within each
   // act's search, not necessarily over the whole book.
   bool stagedActs = false;
+  // A width-limited search that leaves pages unreached searches again up to this many
+  // times, each time also keeping every combination, on each page, of the variables that
+  // the reached pages next to the missed ones test.
+  int focusRounds = 0;
   int variantsParagraph = 0;  // > 0: collect the distinct texts of this page
 };
 
@@ -102,6 +106,8 @@ struct ExploreReport {
   long expanded = 0;               // of them, states whose choices were followed
   long choices = 0;                // choices followed (rolls and answers each count once)
   int stages = 1;                  // searches made one after another (see stagedActs)
+  int rounds = 1;                  // searches made in all (see focusRounds); figures are the last's
+  std::vector<int> focus;          // the variables the last round kept in every combination
   int depth = 0;                   // the longest shortest route, in choices
   bool cutByStates = false;
   bool cutByTime = false;

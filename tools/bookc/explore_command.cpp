@@ -1,6 +1,6 @@
 // bookc explore BOOKDIR [--max-states N] [--max-seconds S] [--width W] [--jobs J]
 // [--from-restart K]...
-// [--no-start] [--act NAME=FIRST-HANDOVER]... [--by-act] [--variants N] [--json]: the exhaustive search
+// [--no-start] [--act NAME=FIRST-HANDOVER]... [--by-act] [--focus-rounds N] [--variants N] [--json]: the exhaustive search
 // of the book's states with the reader core (tools/bookc/explore.h). The report goes to
 // stdout; exit status 1 on an error box, a dead end not marked as an ending, or a written
 // page that a complete search does not reach and that waits for no unwritten page.
@@ -21,10 +21,13 @@ namespace bookc {
 
 namespace {
 
+constexpr long kMaxFocusRounds = 20;
+
 constexpr const char* kUsage =
     "explore BOOKDIR [--max-states N] [--max-seconds S] [--width W] [--jobs J] "
     "[--from-restart K]... "
-    "[--no-start] [--act NAME=FIRST-HANDOVER]... [--by-act] [--variants N] [--json]";
+    "[--no-start] [--act NAME=FIRST-HANDOVER]... [--by-act] [--focus-rounds N] [--variants N] "
+    "[--json]";
 
 // NAME=FIRST-HANDOVER, for example "Act 1=176-335".
 bool ParseAct(const std::string& text, ExploreAct* act) {
@@ -67,6 +70,9 @@ bool ParseArguments(int argc, char** argv, ExploreOptions* options, bool* json) 
       options->maxSeconds = static_cast<double>(value);
     } else if (std::strcmp(option, "--width") == 0 && number && value >= 0 && value <= 3) {
       options->width = static_cast<int>(value);
+    } else if (std::strcmp(option, "--focus-rounds") == 0 && number && value >= 0 &&
+               value <= kMaxFocusRounds) {
+      options->focusRounds = static_cast<int>(value);
     } else if (std::strcmp(option, "--jobs") == 0 && number && value >= 1) {
       options->jobs = static_cast<int>(value);
     } else if (std::strcmp(option, "--from-restart") == 0 && number && value >= 0 &&

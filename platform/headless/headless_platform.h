@@ -187,7 +187,7 @@ class HeadlessPlatform : public Platform {
   // Tools that make millions of moves (the state search) keep the reader's saves off the
   // disk: ReplaceProgress succeeds without writing, as it would on a working disk.
   bool discardProgressWrites = false;
-  int drawingButton = 0;    // command id while OnDrawItem runs (0 = the page)
+  int drawingButton = 0;  // command id while OnDrawItem runs (0 = the page)
   // True when the last LockProgress failed because another process holds the lock.
   bool lockHeldElsewhere() const { return progressFiles_.heldElsewhere(); }
 

@@ -1332,8 +1332,9 @@ std::set<int> FocusFor(const BookSource& source, const ExploreReport& report) {
   for (const ParagraphSource& p : source.paragraphs) {
     if (!p.HasText() || !reached.contains(p.number)) continue;
     const ParagraphAnalysis a = AnalyzeParagraph(source, p);
-    const bool leadsToMissed = std::any_of(a.targets.begin(), a.targets.end(),
-                                           [&](const Target& t) { return missed.contains(t.paragraph); });
+    const bool leadsToMissed =
+        std::any_of(a.targets.begin(), a.targets.end(),
+                    [&](const Target& t) { return missed.contains(t.paragraph); });
     if (!leadsToMissed) continue;
     for (int v : a.testsVariables) {
       // A clock or a counter multiplies every page's states by its values: left to width.
@@ -1370,7 +1371,8 @@ ExploreReport ExploreBook(const BookSource& source, const qm::Book& book,
     }
     bool added = false;
     for (int v : FocusFor(source, report)) {
-      if (v < 0 || static_cast<size_t>(v) >= focus.size() || focus[static_cast<size_t>(v)]) continue;
+      if (v < 0 || static_cast<size_t>(v) >= focus.size() || focus[static_cast<size_t>(v)])
+        continue;
       focus[static_cast<size_t>(v)] = 1;
       focused.insert(v);
       added = true;
@@ -1527,8 +1529,7 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
          ",\"peakResidentBytes\":" + std::to_string(r.peakResidentBytes) +
          ",\"cut\":" + (r.Cut() ? "true" : "false") +
          ",\"complete\":" + (r.Complete() ? "true" : "false") +
-         ",\"stages\":" + std::to_string(r.stages) +
-         ",\"rounds\":" + std::to_string(r.rounds) +
+         ",\"stages\":" + std::to_string(r.stages) + ",\"rounds\":" + std::to_string(r.rounds) +
          ",\"failed\":" + (r.Failed() ? "true" : "false") + "}\n";
   for (const ExploreFinding& p : r.pages) {
     const ParagraphSource* page = source.Paragraph(p.paragraph);

@@ -1,9 +1,10 @@
 // bookc explore BOOKDIR [--max-states N] [--max-seconds S] [--width W] [--jobs J]
 // [--from-restart K]...
-// [--no-start] [--act NAME=FIRST-HANDOVER]... [--by-act] [--focus-rounds N] [--variants N] [--json]: the exhaustive search
-// of the book's states with the reader core (tools/bookc/explore.h). The report goes to
-// stdout; exit status 1 on an error box, a dead end not marked as an ending, or a written
-// page that a complete search does not reach and that waits for no unwritten page.
+// [--no-start] [--act NAME=FIRST-HANDOVER]... [--by-act] [--focus-rounds N] [--variants N]
+// [--json]: the exhaustive search of the book's states with the reader core
+// (tools/bookc/explore.h). The report goes to stdout; exit status 1 on an error box, a dead end not
+// marked as an ending, or a written page that a complete search does not reach and that waits for
+// no unwritten page.
 #include <unistd.h>  // isatty
 
 #include <cstdio>

@@ -197,8 +197,8 @@ TEST_F(VaultExplore, ReportNamesTheFindings) {
            "it\n",
            "dead ends not marked as endings:\n  paragraph 41 (The Well), in ",
            "  The hall (20 to 23): shortest 5 choices: 20 [The key alcove] > 21 [Back] > 20",
-           "result: 0 error boxes, 1 dead ends, 1 written pages unreached without a reason - "
-           "FAILED\n",
+           "result: 0 error boxes, 1 dead ends, 1 written pages unreached without a reason, 0 not "
+           "proven - FAILED\n",
        }) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
   }

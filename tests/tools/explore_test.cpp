@@ -248,6 +248,20 @@ TEST(ExploreTest, SearchFromARestartPointStartsThere) {
   EXPECT_EQ(Explore(book, options).error, "the book has no restart point 5");
 }
 
+TEST(ExploreTest, RestartPointAfterTheStartIsGoneBackToFromAStateThatRecordsIt) {
+  LoadedBook book;
+  Load("vault", &book);
+  ExploreOptions options = Jobs(2);
+  options.fromRestarts = {0};
+  const ExploreReport r = Explore(book, options);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  EXPECT_EQ(r.roots, (std::vector<std::string>{"the start", "restart point 0"}));
+  EXPECT_EQ(r.stages, 2);
+  // The restart page of a state that recorded the point leads back to a state the search
+  // from the start already holds: the point's search adds nothing made up.
+  EXPECT_EQ(r.states, Explore(book, Jobs(2)).states);
+}
+
 TEST(ExploreTest, BoundCutsAStateExplosionShortAndSaysSo) {
   LoadedBook book;
   Load("switches", &book);
@@ -363,7 +377,7 @@ TEST(ExploreTest, ActByActSearchStartsEachActFromTheStatesThatReachIt) {
   ASSERT_TRUE(staged.acts[1].reached);
   EXPECT_EQ(staged.acts[1].route.front().paragraph, 20);
   EXPECT_EQ(staged.acts[1].route.back().paragraph, 23);
-  EXPECT_NE(FormatExploreReport(book.source, staged).find("searched act by act: 2 searches"),
+  EXPECT_NE(FormatExploreReport(book.source, staged).find("searched in 2 stages"),
             std::string::npos);
   for (int width : {0, 2}) {
     options.width = width;

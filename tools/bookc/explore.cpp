@@ -316,6 +316,31 @@ class Worker {
     return !root->key.empty();
   }
 
+  // Goes back to restart point k from a state that recorded it, through the restart page;
+  // the state it goes to.
+  bool RestartFrom(std::span<const uint8_t> key, int k, Successor* root) {
+    Load(key, kBuildSeed);
+    qm::Session& s = session();
+    s.Command(qm::command::kRestart);
+    const qm::ScriptState& script = s.reader().script;
+    for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
+      const qm::Hotword& h = script.HotwordTable[i];
+      if (h.kind != 'u' || h.variable != k || h.controlId == 0) continue;
+      captured_ = Successor{};
+      capturing_ = true;
+      s.Command(h.controlId);
+      capturing_ = false;
+      *root = TakeCapture();
+      if (!s.running()) {
+        std::string ignored;
+        Open(&ignored);
+        return false;
+      }
+      return !root->key.empty();
+    }
+    return false;
+  }
+
   Expansion Expand(std::span<const uint8_t> key);
 
  private:
@@ -719,6 +744,7 @@ class Explorer {
   void FindActRoutes(ExploreReport* report) const;
   void Grow();
   bool NextStage();
+  void RestartStage(Worker& worker, ExploreReport* report);
   int StageOf(std::span<const uint8_t> key) const;
 
   const BookSource& source_;
@@ -776,6 +802,32 @@ int Explorer::StageOf(std::span<const uint8_t> key) const {
       return static_cast<int>(a);
   }
   return 0;
+}
+
+// Starts a stage at each restart point asked for, gone back to from the first state found
+// that records it (one with a shortest route there). A point no state records is named in
+// the report's error: nothing real can start from it.
+void Explorer::RestartStage(Worker& worker, ExploreReport* report) {
+  queue_.clear();
+  novelty_ = NoveltyTable(options_.width);
+  novelty_.Focus(focus_);
+  ++stage_;
+  for (int k : options_.fromRestarts) {
+    uint32_t from = kNoState;
+    for (uint32_t id = 0; id < states_.count() && from == kNoState; ++id) {
+      Decode(states_.Key(id), &scratch_);
+      if ((scratch_.enabled & (1u << k)) != 0 && StoryOf(states_.Key(id))) from = id;
+    }
+    Successor root;
+    if (from == kNoState || !worker.RestartFrom(states_.Key(from), k, &root)) {
+      report->error += std::string(report->error.empty() ? "" : "; ") +
+                       "no state the search reached records restart point " + std::to_string(k);
+      continue;
+    }
+    report->roots.push_back("restart point " + std::to_string(k));
+    bool fresh = false;  // a new state is queued by Add; a known one was searched already
+    Add(std::move(root), from, "Restart point " + std::to_string(k), &fresh);
+  }
 }
 
 bool Explorer::NextStage() {
@@ -934,7 +986,9 @@ ExploreReport Explorer::Run(const std::function<void(long)>& progress) {
   // The roots: the start, then each restart point asked for.
   std::vector<std::pair<Successor, std::string>> roots;
   if (options_.fromStart) roots.emplace_back(workers[0]->TakeCapture(), "the start");
-  for (int k : options_.fromRestarts) {
+  // With the start searched, restart points are gone back to from the states that record
+  // them, once that search is done; without it, from the opening state.
+  for (int k : options_.fromStart ? std::vector<int>{} : options_.fromRestarts) {
     Successor root;
     std::string error;
     if (!workers[0]->RestartRoot(k, &root, &error)) {
@@ -958,9 +1012,14 @@ ExploreReport Explorer::Run(const std::function<void(long)>& progress) {
   // so a width-limited search judges an act's states against that act alone.
   size_t next = 0;  // the first state of queue_ not expanded yet
   long expanded = 0;
+  bool restartsPending = options_.fromStart && !options_.fromRestarts.empty();
   for (;;) {
     if (next == queue_.size()) {
-      if (!NextStage()) break;
+      if (!NextStage()) {
+        if (!restartsPending) break;
+        restartsPending = false;
+        RestartStage(*workers[0], &report);
+      }
       next = 0;
       continue;
     }
@@ -1418,8 +1477,9 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
            " (tested next to pages an earlier search missed)\n";
   }
   if (r.stages > 1) {
-    out += "searched act by act: " + std::to_string(r.stages) +
-           " searches, each from the states that reach its act's first page\n";
+    out += "searched in " + std::to_string(r.stages) +
+           " stages (acts by --by-act, then restart points), each from real states the "
+           "stages before found\n";
   }
   if (!r.Cut()) {
     out += r.Complete() ? "search complete: every state reachable from the start was expanded\n"

@@ -187,7 +187,7 @@ class HeadlessPlatform : public Platform {
 
   int failWriteAfter = -1;  // >= 0: the new progress file's write fails after this many bytes
   int progressWrites = 0;   // ReplaceProgress calls so far
-  int drawingButton = 0;    // command id while OnDrawItem runs (0 = the page)
+  int drawingButton = 0;  // command id while OnDrawItem runs (0 = the page)
   // True when the last LockProgress failed because another process holds the lock.
   bool lockHeldElsewhere() const { return progressFiles_.heldElsewhere(); }
 

@@ -184,8 +184,8 @@ TEST_F(VaultExplore, ReportNamesTheFindings) {
            "it\n",
            "dead ends not marked as endings:\n  paragraph 41 (The Well), in ",
            "  The hall (20 to 23): shortest 5 choices: 20 [The key alcove] > 21 [Back] > 20",
-           "result: 0 error boxes, 1 dead ends, 1 written pages unreached without a reason - "
-           "FAILED\n",
+           "result: 0 error boxes, 1 dead ends, 1 written pages unreached without a reason, 0 not "
+           "proven - FAILED\n",
        }) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
   }
@@ -235,6 +235,20 @@ TEST(ExploreTest, SearchFromARestartPointStartsThere) {
   EXPECT_EQ(Explore(book, options).error, "the book has no restart point 5");
 }
 
+TEST(ExploreTest, RestartPointAfterTheStartIsGoneBackToFromAStateThatRecordsIt) {
+  LoadedBook book;
+  Load("vault", &book);
+  ExploreOptions options = Jobs(2);
+  options.fromRestarts = {0};
+  const ExploreReport r = Explore(book, options);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  EXPECT_EQ(r.roots, (std::vector<std::string>{"the start", "restart point 0"}));
+  EXPECT_EQ(r.stages, 2);
+  // The restart page of a state that recorded the point leads back to a state the search
+  // from the start already holds: the point's search adds nothing made up.
+  EXPECT_EQ(r.states, Explore(book, Jobs(2)).states);
+}
+
 TEST(ExploreTest, BoundCutsAStateExplosionShortAndSaysSo) {
   LoadedBook book;
   Load("switches", &book);
@@ -251,8 +265,11 @@ TEST(ExploreTest, BoundCutsAStateExplosionShortAndSaysSo) {
   const ExploreReport cut = Explore(book, bounded);
   EXPECT_TRUE(cut.cutByStates);
   EXPECT_EQ(cut.states, 100);
-  // A search cut short proves no page unreachable.
-  EXPECT_FALSE(cut.Failed());
+  // A search cut short proves no page unreachable, and the pages it missed are not proven
+  // reachable either: it fails, without calling them faults of the book.
+  EXPECT_TRUE(cut.UnexpectedUnreached().empty());
+  EXPECT_FALSE(cut.NotProven().empty());
+  EXPECT_TRUE(cut.Failed());
   EXPECT_NE(FormatExploreReport(book.source, cut).find("SEARCH CUT SHORT: the bound of 100 states"),
             std::string::npos);
 
@@ -299,6 +316,63 @@ TEST(ExploreTest, RandomAssignmentFollowsEveryValue) {
   ASSERT_EQ(r.randomBuilds.size(), 1u);
   EXPECT_EQ(r.randomBuilds[0].paragraph, 20);
   EXPECT_FALSE(r.Failed());
+}
+
+TEST(ExploreTest, PageANarrowSearchMissesIsNotProvenAndFails) {
+  LoadedBook book;
+  Load("vault", &book);
+  ExploreOptions narrow = Jobs(2);
+  narrow.width = 1;
+  const ExploreReport r = Explore(book, narrow);
+  ASSERT_GT(r.pruned, 0);
+  EXPECT_FALSE(r.Complete());
+  // The vault and the cellar need the key and the lamp together, in either order: a state
+  // holding both shows no single fact the first one to hold either did not show.
+  EXPECT_EQ(Ending(r, 23), nullptr);
+  ASSERT_FALSE(r.NotProven().empty());
+  EXPECT_TRUE(r.UnexpectedUnreached().empty());  // not a fault of the book
+  EXPECT_TRUE(r.Failed());                       // and not a pass either
+  const std::string text = FormatExploreReport(book.source, r);
+  EXPECT_NE(text.find("pages NOT PROVEN"), std::string::npos) << text;
+  EXPECT_NE(text.find("the width-1 search left out"), std::string::npos) << text;
+  EXPECT_EQ(text.find("[FAULT]"), std::string::npos) << text;
+  EXPECT_NE(FormatExploreJson(book.source, r).find("\"kind\":\"not-proven\""), std::string::npos);
+
+  // Searching again with the variables the pages before the missed ones test kept in every
+  // combination finds them.
+  narrow.focusRounds = 3;
+  const ExploreReport focused = Explore(book, narrow);
+  EXPECT_GT(focused.rounds, 1);
+  EXPECT_NE(Ending(focused, 23), nullptr);
+  EXPECT_NE(Ending(focused, 24), nullptr);
+  EXPECT_LT(focused.NotProven().size(), r.NotProven().size());
+}
+
+TEST(ExploreTest, ActByActSearchStartsEachActFromTheStatesThatReachIt) {
+  LoadedBook book;
+  Load("vault", &book);
+  ExploreOptions options = Jobs(1);
+  options.acts = {ExploreAct{"Start", 2, 20}, ExploreAct{"Hall", 20, 23}};
+  const ExploreReport flat = Explore(book, options);
+  options.stagedActs = true;
+  const ExploreReport staged = Explore(book, options);
+  EXPECT_EQ(staged.stages, 2);
+  // An exhaustive search finds the same states in whatever order it takes them.
+  EXPECT_EQ(staged.states, flat.states);
+  EXPECT_EQ(staged.pages.size(), flat.pages.size());
+  ASSERT_EQ(staged.acts.size(), 2u);
+  ASSERT_TRUE(staged.acts[1].reached);
+  EXPECT_EQ(staged.acts[1].route.front().paragraph, 20);
+  EXPECT_EQ(staged.acts[1].route.back().paragraph, 23);
+  EXPECT_NE(FormatExploreReport(book.source, staged).find("searched in 2 stages"),
+            std::string::npos);
+  for (int width : {0, 2}) {
+    options.width = width;
+    options.jobs = 1;
+    const std::string one = Findings(book.source, Explore(book, options));
+    options.jobs = 4;
+    EXPECT_EQ(one, Findings(book.source, Explore(book, options))) << width;
+  }
 }
 
 TEST(ExploreTest, HiddenPageIsAFaultOfTheBook) {

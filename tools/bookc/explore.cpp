@@ -47,6 +47,8 @@ constexpr uint32_t kNewSnapshot = 0x80000000u;
 constexpr int kProbabilitySweeps = 200;
 constexpr double kProbabilityTolerance = 1e-12;
 constexpr size_t kReportedSteps = 60;
+// A variable kept in every combination by a focused search has at most this many values.
+constexpr int kMaxFocusValues = 6;
 
 // The menu's side pages a reader can open from any story page.
 constexpr struct {
@@ -311,6 +313,31 @@ class Worker {
     if (!StartFromRestartPoint(**session_, k, error)) return false;
     *root = TakeCapture();
     return !root->key.empty();
+  }
+
+  // Goes back to restart point k from a state that recorded it, through the restart page;
+  // the state it goes to.
+  bool RestartFrom(std::span<const uint8_t> key, int k, Successor* root) {
+    Load(key, kBuildSeed);
+    qm::Session& s = session();
+    s.Command(qm::command::kRestart);
+    const qm::ScriptState& script = s.reader().script;
+    for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
+      const qm::Hotword& h = script.HotwordTable[i];
+      if (h.kind != 'u' || h.variable != k || h.controlId == 0) continue;
+      captured_ = Successor{};
+      capturing_ = true;
+      s.Command(h.controlId);
+      capturing_ = false;
+      *root = TakeCapture();
+      if (!s.running()) {
+        std::string ignored;
+        Open(&ignored);
+        return false;
+      }
+      return !root->key.empty();
+    }
+    return false;
   }
 
   Expansion Expand(std::span<const uint8_t> key);
@@ -625,6 +652,7 @@ class NoveltyTable {
     }
     bool novel = newAtom_;
     newAtom_ = false;
+    if (!focus_.empty()) novel = NovelFocus(key, n) || novel;
     if (width_ < 2) return novel;
     // Width 2: pairs of facts over the whole book; width 3: pairs of facts on each page
     // (the page being the third).
@@ -650,8 +678,11 @@ class NoveltyTable {
     }
     return novel;
   }
+  // Variables whose every combination of values is kept on each page, whatever else the
+  // state shows (per variable: 1 when it is one of them).
+  void Focus(const std::vector<uint8_t>& variables) { focus_ = variables; }
   size_t MemoryBytes() const {
-    size_t bytes = ids_.size() * 16 + seenLargePairs_.size() * 48;
+    size_t bytes = ids_.size() * 16 + seenLargePairs_.size() * 48 + seenFocus_.size() * 32;
     for (const auto& [page, pairs] : pairs_) bytes += pairs.size() * sizeof(uint64_t);
     return bytes;
   }
@@ -668,7 +699,20 @@ class NoveltyTable {
     return it->second;
   }
 
+  // Whether the page with these values of the focus variables is new.
+  bool NovelFocus(std::span<const uint8_t> key, size_t variables) {
+    Bytes signature(key.begin(), key.begin() + 2);
+    signature.push_back(key[4]);
+    for (size_t i = 0; i < variables; ++i) {
+      const uint8_t* v = &key[kHeaderBytes + 3 * i];
+      if (v[0] < focus_.size() && focus_[v[0]] != 0) signature.insert(signature.end(), v, v + 3);
+    }
+    return seenFocus_.insert(Hash(signature)).second;
+  }
+
   int width_;
+  std::vector<uint8_t> focus_;
+  std::unordered_set<uint64_t> seenFocus_;
   std::unordered_map<uint32_t, uint32_t> ids_;
   std::unordered_map<uint32_t, std::vector<uint64_t>> pairs_;  // by page (0 for width 2)
   std::unordered_set<uint64_t> seenLargePairs_;
@@ -679,8 +723,11 @@ class NoveltyTable {
 // The search itself: the tables of states, their routes and what was found in them.
 class Explorer {
  public:
-  Explorer(const BookSource& source, const qm::Book& book, const ExploreOptions& options)
-      : source_(source), book_(book), options_(options), novelty_(options.width) {}
+  Explorer(const BookSource& source, const qm::Book& book, const ExploreOptions& options,
+           const std::vector<uint8_t>& focus)
+      : source_(source), book_(book), options_(options), novelty_(options.width), focus_(focus) {
+    novelty_.Focus(focus_);
+  }
 
   ExploreReport Run(const std::function<void(long)>& progress);
 
@@ -694,6 +741,10 @@ class Explorer {
   void ComputeProbabilities(ExploreReport* report) const;
   void FindUnreached(ExploreReport* report) const;
   void FindActRoutes(ExploreReport* report) const;
+  void Grow();
+  bool NextStage();
+  void RestartStage(Worker& worker, ExploreReport* report);
+  int StageOf(std::span<const uint8_t> key) const;
 
   const BookSource& source_;
   const qm::Book& book_;
@@ -701,14 +752,17 @@ class Explorer {
   SnapshotTable snapshots_;
   StateTable states_;
   NoveltyTable novelty_;
+  std::vector<uint8_t> focus_;
   long pruned_ = 0;
   std::vector<uint32_t> parent_;
   std::vector<uint32_t> label_;
   std::vector<uint32_t> root_;  // states that start a search, with their root labels
   std::vector<std::string> labels_;
   std::unordered_map<std::string, uint32_t> labelIds_;
-  // The random reader's steps: per expanded state, its successors and their shares.
+  // The random reader's steps: per expanded state, its successors and their shares (the
+  // edges from edgeStart_[id], edgeCount_[id] of them).
   std::vector<uint64_t> edgeStart_;
+  std::vector<uint32_t> edgeCount_;
   std::vector<std::pair<uint32_t, float>> edges_;
   std::vector<bool> expanded_;
   std::vector<int> endingOf_;  // per state: its paragraph when that is an ending, else 0
@@ -722,7 +776,75 @@ class Explorer {
   bool cutByStates_ = false;
   bool cutByTime_ = false;
   long choices_ = 0;
+  // The states to expand in the current stage, in order, and those that wait for a later
+  // stage (per act: the states that reach its first page).
+  std::vector<uint32_t> queue_;
+  std::map<int, std::vector<uint32_t>> waiting_;
+  int stage_ = 0;
 };
+
+void Explorer::Grow() {
+  const size_t n = states_.count();
+  expanded_.resize(n, false);
+  endingOf_.resize(n, 0);
+  edgeStart_.resize(n, 0);
+  edgeCount_.resize(n, 0);
+}
+
+// The act whose first page a story state stands on, when that act is later than the
+// current stage; 0 otherwise.
+int Explorer::StageOf(std::span<const uint8_t> key) const {
+  if (!StoryOf(key)) return 0;
+  const int paragraph = ParagraphOf(key);
+  for (size_t a = 1; a < options_.acts.size(); ++a) {
+    if (options_.acts[a].first == paragraph && static_cast<int>(a) > stage_)
+      return static_cast<int>(a);
+  }
+  return 0;
+}
+
+// Starts a stage at each restart point asked for, gone back to from the first state found
+// that records it (one with a shortest route there). A point no state records is named in
+// the report's error: nothing real can start from it.
+void Explorer::RestartStage(Worker& worker, ExploreReport* report) {
+  queue_.clear();
+  novelty_ = NoveltyTable(options_.width);
+  novelty_.Focus(focus_);
+  ++stage_;
+  for (int k : options_.fromRestarts) {
+    uint32_t from = kNoState;
+    for (uint32_t id = 0; id < states_.count() && from == kNoState; ++id) {
+      Decode(states_.Key(id), &scratch_);
+      if ((scratch_.enabled & (1u << k)) != 0 && StoryOf(states_.Key(id))) from = id;
+    }
+    Successor root;
+    if (from == kNoState || !worker.RestartFrom(states_.Key(from), k, &root)) {
+      report->error += std::string(report->error.empty() ? "" : "; ") +
+                       "no state the search reached records restart point " + std::to_string(k);
+      continue;
+    }
+    report->roots.push_back("restart point " + std::to_string(k));
+    bool fresh = false;  // a new state is queued by Add; a known one was searched already
+    Add(std::move(root), from, "Restart point " + std::to_string(k), &fresh);
+  }
+}
+
+bool Explorer::NextStage() {
+  if (waiting_.empty()) return false;
+  const auto first = waiting_.begin();
+  stage_ = first->first;
+  std::vector<uint32_t> roots = std::move(first->second);
+  waiting_.erase(first);
+  std::sort(roots.begin(), roots.end());
+  novelty_ = NoveltyTable(options_.width);
+  novelty_.Focus(focus_);
+  queue_.clear();
+  for (uint32_t id : roots) {
+    novelty_.Novel(states_.Key(id));  // what the hand-over states show is not new
+    queue_.push_back(id);
+  }
+  return true;
+}
 
 uint32_t Explorer::Add(Successor&& s, uint32_t parent, const std::string& label, bool* fresh) {
   *fresh = false;
@@ -754,6 +876,10 @@ uint32_t Explorer::Add(Successor&& s, uint32_t parent, const std::string& label,
   const auto [id, isNew] = states_.Insert(s.key);
   if (!isNew) return id;
   *fresh = true;
+  if (parent != kNoState) {
+    const int stage = options_.stagedActs ? StageOf(s.key) : 0;
+    (stage > 0 ? waiting_[stage] : queue_).push_back(id);
+  }
   parent_.push_back(parent);
   const auto [it, added] = labelIds_.emplace(label, static_cast<uint32_t>(labels_.size()));
   if (added) labels_.push_back(label);
@@ -780,6 +906,7 @@ void Explorer::Tally(std::map<std::pair<int, std::string>, FindingTally>* tallie
 
 void Explorer::Merge(uint32_t id, Expansion&& e) {
   expanded_[id] = true;
+  edgeStart_[id] = edges_.size();
   for (const std::string& text : e.errorBoxes) Tally(&errorBoxes_, id, text);
   if (e.deadEnd) Tally(&deadEnds_, id, "");
   if (e.selfLoop) Tally(&selfLoops_, id, "");
@@ -797,7 +924,7 @@ void Explorer::Merge(uint32_t id, Expansion&& e) {
     const uint32_t next = Add(std::move(s), id, label, &fresh);
     if (next != kNoState && weight > 0) edges_.emplace_back(next, static_cast<float>(weight));
   }
-  edgeStart_[id + 1] = edges_.size();
+  edgeCount_[id] = static_cast<uint32_t>(edges_.size() - edgeStart_[id]);
 }
 
 PlayPath Explorer::Route(uint32_t id) const {
@@ -858,7 +985,9 @@ ExploreReport Explorer::Run(const std::function<void(long)>& progress) {
   // The roots: the start, then each restart point asked for.
   std::vector<std::pair<Successor, std::string>> roots;
   if (options_.fromStart) roots.emplace_back(workers[0]->TakeCapture(), "the start");
-  for (int k : options_.fromRestarts) {
+  // With the start searched, restart points are gone back to from the states that record
+  // them, once that search is done; without it, from the opening state.
+  for (int k : options_.fromStart ? std::vector<int>{} : options_.fromRestarts) {
     Successor root;
     std::string error;
     if (!workers[0]->RestartRoot(k, &root, &error)) {
@@ -867,52 +996,64 @@ ExploreReport Explorer::Run(const std::function<void(long)>& progress) {
     }
     roots.emplace_back(std::move(root), "restart point " + std::to_string(k));
   }
-  edgeStart_.push_back(0);
   for (auto& [root, name] : roots) {
     bool fresh = false;
     const uint32_t id = Add(std::move(root), kNoState, "", &fresh);
-    if (fresh) root_.push_back(id);
+    if (fresh) {
+      root_.push_back(id);
+      queue_.push_back(id);
+    }
     report.roots.push_back(name);
   }
 
-  size_t next = 0;  // the first state not expanded yet (states are expanded in number order)
-  while (next < states_.count()) {
+  // Stage by stage: an act's first page ends the stage before it. The states that reach it
+  // wait, and the next stage starts from all of them with a fresh memory of what was shown,
+  // so a width-limited search judges an act's states against that act alone.
+  size_t next = 0;  // the first state of queue_ not expanded yet
+  long expanded = 0;
+  bool restartsPending = options_.fromStart && !options_.fromRestarts.empty();
+  for (;;) {
+    if (next == queue_.size()) {
+      if (!NextStage()) {
+        if (!restartsPending) break;
+        restartsPending = false;
+        RestartStage(*workers[0], &report);
+      }
+      next = 0;
+      continue;
+    }
     if (options_.maxSeconds > 0 &&
         std::chrono::duration<double>(Clock::now() - start).count() > options_.maxSeconds) {
       cutByTime_ = true;
       break;
     }
-    const size_t end = std::min(states_.count(), next + kBlockSize);
+    const size_t end = std::min(queue_.size(), next + kBlockSize);
     std::vector<Expansion> results(end - next);
     std::atomic<size_t> cursor{next};
     std::vector<std::thread> threads;
     for (auto& worker : workers) {
       threads.emplace_back([&, w = worker.get()] {
         for (size_t i; (i = cursor++) < end;) {
-          results[i - next] = w->Expand(states_.Key(static_cast<uint32_t>(i)));
+          results[i - next] = w->Expand(states_.Key(queue_[i]));
         }
       });
     }
     for (std::thread& t : threads) t.join();
-    expanded_.resize(states_.count(), false);
-    endingOf_.resize(states_.count(), 0);
-    edgeStart_.resize(end + 1, edges_.size());
     for (size_t i = next; i < end; ++i) {
-      Merge(static_cast<uint32_t>(i), std::move(results[i - next]));
-      expanded_.resize(states_.count(), false);
-      endingOf_.resize(states_.count(), 0);
-      edgeStart_.resize(std::max(edgeStart_.size(), i + 2), edges_.size());
+      Grow();
+      Merge(queue_[i], std::move(results[i - next]));
     }
+    Grow();
+    expanded += static_cast<long>(end - next);
     next = end;
     if (progress) progress(static_cast<long>(states_.count()));
   }
-  edgeStart_.resize(states_.count() + 1, edges_.size());
-  expanded_.resize(states_.count(), false);
-  endingOf_.resize(states_.count(), 0);
+  Grow();
 
   report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   report.states = static_cast<long>(states_.count());
-  report.expanded = static_cast<long>(next);
+  report.expanded = expanded;
+  report.stages = stage_ + 1;
   report.choices = choices_;
   report.pruned = pruned_;
   report.cutByStates = cutByStates_;
@@ -920,9 +1061,10 @@ ExploreReport Explorer::Run(const std::function<void(long)>& progress) {
   Report(&report);
   report.noveltyBytes = novelty_.MemoryBytes();
   report.storedBytes =
-      states_.MemoryBytes() + snapshots_.MemoryBytes() + parent_.capacity() * sizeof(uint32_t) +
-      label_.capacity() * sizeof(uint32_t) + edgeStart_.capacity() * sizeof(uint64_t) +
-      edges_.capacity() * sizeof(edges_[0]);
+      states_.MemoryBytes() + snapshots_.MemoryBytes() + novelty_.MemoryBytes() +
+      parent_.capacity() * sizeof(uint32_t) + label_.capacity() * sizeof(uint32_t) +
+      edgeStart_.capacity() * sizeof(uint64_t) + edgeCount_.capacity() * sizeof(uint32_t) +
+      queue_.capacity() * sizeof(uint32_t) + edges_.capacity() * sizeof(edges_[0]);
   report.peakResidentBytes = static_cast<size_t>(ResidentPeak());
   return report;
 }
@@ -1000,7 +1142,7 @@ void Explorer::ComputeProbabilities(ExploreReport* report) const {
       for (size_t i = n; i-- > 0;) {
         if (endingOf_[i] != 0 || !expanded_[i]) continue;
         double sum = 0;
-        for (uint64_t e = edgeStart_[i]; e < edgeStart_[i + 1]; ++e) {
+        for (uint64_t e = edgeStart_[i]; e < edgeStart_[i] + edgeCount_[i]; ++e) {
           sum += edges_[e].second * p[edges_[e].first];
         }
         change = std::max(change, std::fabs(sum - p[i]));
@@ -1174,6 +1316,19 @@ std::string MiB(size_t bytes) {
   return buffer;
 }
 
+// Why a search's gaps prove nothing.
+std::string IncompleteBecause(const ExploreReport& r) {
+  std::string why;
+  if (r.cutByStates) why = "the bound of " + std::to_string(r.options.maxStates) + " states cut it";
+  if (r.cutByTime) why += std::string(why.empty() ? "" : "; ") + "the time bound cut it";
+  if (r.pruned > 0) {
+    why += std::string(why.empty() ? "" : "; ") + "the width-" + std::to_string(r.options.width) +
+           " search left out " + std::to_string(r.pruned) +
+           " states, any of which might lead there; a wider search may reach them";
+  }
+  return "the search was not complete: " + why;
+}
+
 const char* UnreachedKind(ExploreUnreached::Kind kind) {
   switch (kind) {
     case ExploreUnreached::Kind::WaitsForUnwrittenPages:
@@ -1200,20 +1355,90 @@ std::string JsonRoute(const PlayPath& route) {
 
 }  // namespace
 
-std::vector<int> ExploreReport::UnexpectedUnreached() const {
+namespace {
+
+std::vector<int> UnexplainedPages(const std::vector<ExploreUnreached>& unreached) {
   std::vector<int> pages;
-  if (Cut()) return pages;  // a search cut short proves nothing about the pages it missed
   for (const ExploreUnreached& u : unreached) {
     if (u.kind == ExploreUnreached::Kind::Unexplained) pages.push_back(u.paragraph);
   }
   return pages;
 }
 
+}  // namespace
+
+std::vector<int> ExploreReport::UnexpectedUnreached() const {
+  return Complete() ? UnexplainedPages(unreached) : std::vector<int>{};
+}
+
+std::vector<int> ExploreReport::NotProven() const {
+  return Complete() ? std::vector<int>{} : UnexplainedPages(unreached);
+}
+
+namespace {
+
+// The variables that the reached pages with a way to an unexplained unreached page test:
+// the details a wider search has to keep to find what a narrower one missed.
+std::set<int> FocusFor(const BookSource& source, const ExploreReport& report) {
+  std::set<int> reached;  // story pages: side pages test variables only to show them
+  for (const ExploreFinding& p : report.pages) {
+    if (!p.route.empty() && p.route.back().story) reached.insert(p.paragraph);
+  }
+  std::set<int> missed;
+  for (const ExploreUnreached& u : report.unreached) {
+    if (u.kind != ExploreUnreached::Kind::UnlinkedDetailPage) missed.insert(u.paragraph);
+  }
+  std::set<int> focus;
+  for (const ParagraphSource& p : source.paragraphs) {
+    if (!p.HasText() || !reached.contains(p.number)) continue;
+    const ParagraphAnalysis a = AnalyzeParagraph(source, p);
+    const bool leadsToMissed =
+        std::any_of(a.targets.begin(), a.targets.end(),
+                    [&](const Target& t) { return missed.contains(t.paragraph); });
+    if (!leadsToMissed) continue;
+    for (int v : a.testsVariables) {
+      // A clock or a counter multiplies every page's states by its values: left to width.
+      if (v >= 0 && static_cast<size_t>(v) < source.variables.size() &&
+          source.variables[static_cast<size_t>(v)].count <= kMaxFocusValues) {
+        focus.insert(v);
+      }
+    }
+  }
+  return focus;
+}
+
+}  // namespace
+
 ExploreReport ExploreBook(const BookSource& source, const qm::Book& book,
                           const ExploreOptions& options,
                           const std::function<void(long states)>& progress) {
-  Explorer explorer(source, book, options);
-  return explorer.Run(progress);
+  std::vector<uint8_t> focus(book.variables.size(), 0);
+  std::set<int> focused;
+  double seconds = 0;
+  for (int round = 0;; ++round) {
+    Explorer explorer(source, book, options, focus);
+    ExploreReport report = explorer.Run(progress);
+    seconds += report.seconds;
+    report.seconds = seconds;
+    report.rounds = round + 1;
+    report.focus.assign(focused.begin(), focused.end());
+    // A width-limited search that missed pages searches again, keeping every combination
+    // of the variables that the pages next to the missed ones test, as long as that adds
+    // variables to keep.
+    if (round >= options.focusRounds || options.width == 0 || !report.error.empty() ||
+        report.Cut() || report.unreached.empty()) {
+      return report;
+    }
+    bool added = false;
+    for (int v : FocusFor(source, report)) {
+      if (v < 0 || static_cast<size_t>(v) >= focus.size() || focus[static_cast<size_t>(v)])
+        continue;
+      focus[static_cast<size_t>(v)] = 1;
+      focused.insert(v);
+      added = true;
+    }
+    if (!added) return report;
+  }
 }
 
 std::string FormatExploreReport(const BookSource& source, const ExploreReport& r) {
@@ -1248,10 +1473,21 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
            std::to_string(r.states - r.expanded) +
            " states were not expanded, and pages beyond them may be missing\n";
   }
+  if (r.rounds > 1) {
+    std::string list;
+    for (int v : r.focus) list += (list.empty() ? "" : ", ") + std::to_string(v);
+    out += "searched " + std::to_string(r.rounds) +
+           " times; the last kept every combination on each page of the variables " + list +
+           " (tested next to pages an earlier search missed)\n";
+  }
+  if (r.stages > 1) {
+    out += "searched in " + std::to_string(r.stages) +
+           " stages (acts by --by-act, then restart points), each from real states the "
+           "stages before found\n";
+  }
   if (!r.Cut()) {
-    out += r.options.width > 0
-               ? "search complete: every state kept was expanded\n"
-               : "search complete: every state reachable from the start was expanded\n";
+    out += r.Complete() ? "search complete: every state reachable from the start was expanded\n"
+                        : "search ran to its end: every state kept was expanded\n";
   }
   int written = 0;
   for (const ParagraphSource& p : source.paragraphs) {
@@ -1270,7 +1506,8 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
     const char* title;
   } groups[] = {
       {ExploreUnreached::Kind::Unexplained,
-       r.Cut() ? "pages not reached within the bound" : "pages no state reaches [FAULT]"},
+       r.Complete() ? "pages no state reaches [FAULT]"
+                    : "pages NOT PROVEN: not reached, and not proven unreachable"},
       {ExploreUnreached::Kind::WaitsForUnwrittenPages,
        "pages no state reaches that wait for pages not written yet"},
       {ExploreUnreached::Kind::UnlinkedDetailPage,
@@ -1285,6 +1522,9 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
       lines += "  " + Described(source, u.paragraph) + ": " + u.why + "\n";
     }
     out += std::string(group.title) + ": " + (count == 0 ? "none" : std::to_string(count)) + "\n";
+    if (count > 0 && group.kind == ExploreUnreached::Kind::Unexplained && !r.Complete()) {
+      out += "  (" + IncompleteBecause(r) + ")\n";
+    }
     out += lines;
   }
   out += "endings:" + std::string(r.endings.empty() ? " none\n" : "\n");
@@ -1337,7 +1577,11 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
   const std::vector<int> unexpected = r.UnexpectedUnreached();
   out += "result: " + std::to_string(r.errorBoxes.size()) + " error boxes, " +
          std::to_string(r.deadEnds.size()) + " dead ends, " + std::to_string(unexpected.size()) +
-         " written pages unreached without a reason" + (r.Failed() ? " - FAILED\n" : " - ok\n");
+         " written pages unreached without a reason, " + std::to_string(r.NotProven().size()) +
+         " not proven" +
+         (r.Failed()              ? " - FAILED\n"
+          : r.NotProven().empty() ? " - ok\n"
+                                  : " - ok, the pages not proven listed above\n");
   return out;
 }
 
@@ -1352,6 +1596,8 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
          ",\"noveltyBytes\":" + std::to_string(r.noveltyBytes) +
          ",\"peakResidentBytes\":" + std::to_string(r.peakResidentBytes) +
          ",\"cut\":" + (r.Cut() ? "true" : "false") +
+         ",\"complete\":" + (r.Complete() ? "true" : "false") +
+         ",\"stages\":" + std::to_string(r.stages) + ",\"rounds\":" + std::to_string(r.rounds) +
          ",\"failed\":" + (r.Failed() ? "true" : "false") + "}\n";
   for (const ExploreFinding& p : r.pages) {
     const ParagraphSource* page = source.Paragraph(p.paragraph);
@@ -1360,8 +1606,10 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
            ",\"states\":" + std::to_string(p.states) + ",\"route\":" + JsonRoute(p.route) + "}\n";
   }
   for (const ExploreUnreached& u : r.unreached) {
+    const bool unproven = u.kind == ExploreUnreached::Kind::Unexplained && !r.Complete();
     out += "{\"type\":\"unreached\",\"paragraph\":" + std::to_string(u.paragraph) +
-           ",\"why\":" + JsonUtf8String(u.why) + ",\"kind\":\"" + UnreachedKind(u.kind) + "\"}\n";
+           ",\"why\":" + JsonUtf8String(u.why) + ",\"kind\":\"" +
+           (unproven ? "not-proven" : UnreachedKind(u.kind)) + "\"}\n";
   }
   for (const ExploreEnding& e : r.endings) {
     out += "{\"type\":\"ending\",\"paragraph\":" + std::to_string(e.paragraph) +

@@ -42,6 +42,15 @@ struct ExploreOptions {
   bool fromStart = true;  // search from paragraph 2
   std::vector<int> fromRestarts;  // and from these restart points (see StartFromRestartPoint)
   std::vector<ExploreAct> acts;
+  // Search act by act: the states that reach a later act's first page wait until the
+  // search before it is done, and that act's search starts from all of them with a fresh
+  // memory of what a width-limited search has seen. Routes are then shortest within each
+  // act's search, not necessarily over the whole book.
+  bool stagedActs = false;
+  // A width-limited search that leaves pages unreached searches again up to this many
+  // times, each time also keeping every combination, on each page, of the variables that
+  // the reached pages next to the missed ones test.
+  int focusRounds = 0;
   int variantsParagraph = 0;  // > 0: collect the distinct texts of this page
 };
 
@@ -96,6 +105,9 @@ struct ExploreReport {
   long pruned = 0;                 // states a width-limited search left out
   long expanded = 0;               // of them, states whose choices were followed
   long choices = 0;                // choices followed (rolls and answers each count once)
+  int stages = 1;                  // searches made one after another (see stagedActs)
+  int rounds = 1;                  // searches made in all (see focusRounds); figures are the last's
+  std::vector<int> focus;          // the variables the last round kept in every combination
   int depth = 0;                   // the longest shortest route, in choices
   bool cutByStates = false;
   bool cutByTime = false;
@@ -118,12 +130,20 @@ struct ExploreReport {
   std::string error;  // why the search could not be made at all
 
   bool Cut() const { return cutByStates || cutByTime; }
-  // Pages not reached that nothing explains, when the search was not cut short by its
-  // bounds (a width-limited search that ran to its end counts: its gaps are worth a look).
+  // Whether every state reachable from the roots was found and expanded: only then does a
+  // page no state reaches prove a fault of the book.
+  bool Complete() const { return !Cut() && pruned == 0; }
+  // Pages not reached that nothing explains, found by a complete search: faults.
   std::vector<int> UnexpectedUnreached() const;
+  // Pages not reached that nothing explains, when the search was cut short or left states
+  // out: neither reached nor proven unreachable.
+  std::vector<int> NotProven() const;
+  // False (--not-proven-passes): pages not proven are listed and counted but fail nothing,
+  // for a book too large for a complete search within the bounds.
+  bool notProvenFails = true;
   bool Failed() const {
     return !error.empty() || !errorBoxes.empty() || !deadEnds.empty() ||
-           !UnexpectedUnreached().empty();
+           !UnexpectedUnreached().empty() || (notProvenFails && !NotProven().empty());
   }
 };
 

@@ -1,9 +1,10 @@
 // bookc explore BOOKDIR [--max-states N] [--max-seconds S] [--width W] [--jobs J]
 // [--from-restart K]...
-// [--no-start] [--act NAME=FIRST-HANDOVER]... [--variants N] [--json]: the exhaustive search
-// of the book's states with the reader core (tools/bookc/explore.h). The report goes to
-// stdout; exit status 1 on an error box, a dead end not marked as an ending, or a written
-// page that a complete search does not reach and that waits for no unwritten page.
+// [--no-start] [--act NAME=FIRST-HANDOVER]... [--by-act] [--focus-rounds N] [--variants N]
+// [--json]: the exhaustive search of the book's states with the reader core
+// (tools/bookc/explore.h). The report goes to stdout; exit status 1 on an error box, a dead end not
+// marked as an ending, or a written page that a complete search does not reach and that waits for
+// no unwritten page.
 #include <unistd.h>  // isatty
 
 #include <cstdio>
@@ -21,10 +22,13 @@ namespace bookc {
 
 namespace {
 
+constexpr long kMaxFocusRounds = 20;
+
 constexpr const char* kUsage =
     "explore BOOKDIR [--max-states N] [--max-seconds S] [--width W] [--jobs J] "
     "[--from-restart K]... "
-    "[--no-start] [--act NAME=FIRST-HANDOVER]... [--variants N] [--json]";
+    "[--no-start] [--act NAME=FIRST-HANDOVER]... [--by-act] [--focus-rounds N] [--variants N] "
+    "[--not-proven-passes] [--json]";
 
 // NAME=FIRST-HANDOVER, for example "Act 1=176-335".
 bool ParseAct(const std::string& text, ExploreAct* act) {
@@ -42,11 +46,20 @@ bool ParseAct(const std::string& text, ExploreAct* act) {
   return true;
 }
 
-bool ParseArguments(int argc, char** argv, ExploreOptions* options, bool* json) {
+bool ParseArguments(int argc, char** argv, ExploreOptions* options, bool* json,
+                    bool* notProvenPasses) {
   for (int i = 3; i < argc; ++i) {
     const char* option = argv[i];
     if (std::strcmp(option, "--json") == 0) {
       *json = true;
+      continue;
+    }
+    if (std::strcmp(option, "--not-proven-passes") == 0) {
+      *notProvenPasses = true;
+      continue;
+    }
+    if (std::strcmp(option, "--by-act") == 0) {
+      options->stagedActs = true;
       continue;
     }
     if (std::strcmp(option, "--no-start") == 0) {
@@ -63,6 +76,9 @@ bool ParseArguments(int argc, char** argv, ExploreOptions* options, bool* json) 
       options->maxSeconds = static_cast<double>(value);
     } else if (std::strcmp(option, "--width") == 0 && number && value >= 0 && value <= 3) {
       options->width = static_cast<int>(value);
+    } else if (std::strcmp(option, "--focus-rounds") == 0 && number && value >= 0 &&
+               value <= kMaxFocusRounds) {
+      options->focusRounds = static_cast<int>(value);
     } else if (std::strcmp(option, "--jobs") == 0 && number && value >= 1) {
       options->jobs = static_cast<int>(value);
     } else if (std::strcmp(option, "--from-restart") == 0 && number && value >= 0 &&
@@ -87,15 +103,19 @@ bool ParseArguments(int argc, char** argv, ExploreOptions* options, bool* json) 
 int RunExploreCommand(int argc, char** argv) {
   ExploreOptions options;
   bool json = false;
-  if (argc < 3 || !ParseArguments(argc, argv, &options, &json)) return UsageError(kUsage);
+  bool notProvenPasses = false;
+  if (argc < 3 || !ParseArguments(argc, argv, &options, &json, &notProvenPasses)) {
+    return UsageError(kUsage);
+  }
 
   BookSource source;
   CompiledBook compiled;
   if (!CompileBookToRun(argv[2], &source, &compiled)) return kExitFailure;
   const bool terminal = isatty(STDERR_FILENO) != 0;
-  const ExploreReport report = ExploreBook(source, compiled.book(), options, [&](long states) {
+  ExploreReport report = ExploreBook(source, compiled.book(), options, [&](long states) {
     if (terminal) std::fprintf(stderr, "\rexploring: %ld states", states);
   });
+  report.notProvenFails = !notProvenPasses;
   if (terminal) std::fprintf(stderr, "\r%40s\r", "");
   const std::string text =
       json ? FormatExploreJson(source, report) : FormatExploreReport(source, report);

@@ -30,8 +30,9 @@ constexpr Subcommand kSubcommands[] = {
      "with the reader core"},
     {"explore", bookc::RunExploreCommand,
      "explore BOOKDIR [--max-states N] [--max-seconds S] [--width W] [--from-restart K] "
-     "[--act NAME=A-B] [--variants N] [--json]  every state of the book, searched with the "
-     "reader core"},
+     "[--act NAME=A-B]... [--by-act] [--focus-rounds N] [--variants N] [--json]  every state "
+     "of the book, searched with the reader core; pages a pruned or bounded search missed are "
+     "NOT PROVEN and fail it"},
 };
 
 constexpr int kUsageStatus = 2;

@@ -244,6 +244,20 @@ TEST(QuenmoorBookTest, TheLastPageClosesTheBook) {
     if (leads) ++leadingThere;
   }
   EXPECT_EQ(leadingThere, 3);
+
+  // A good or best ending of any act closes the book the same way (Act 1's Bonfire Harbour too).
+  int goodEndings = 0;
+  for (const bookc::ParagraphSource& p : source.paragraphs) {
+    if (!p.ending) continue;
+    const bool good = p.endingLabel.find("(good)") != std::string::npos ||
+                      p.endingLabel.find("(best)") != std::string::npos;
+    if (!good) continue;
+    ++goodEndings;
+    const NavigationTarget next = build(p.number, {})->reader().nav.NextTarget;
+    EXPECT_TRUE(next.mode == 1 && next.value + 1 == kClosingParagraph)
+        << "ending " << p.number << " " << p.endingLabel;
+  }
+  EXPECT_EQ(goodEndings, 3);
 }
 
 // The last act played at random from its first page, with the book's own text: a reader who

@@ -24,7 +24,7 @@ same() {  # same WHAT EXPECTED ACTUAL
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-dpkg-deb -x "$deb" "$work/root"
+dpkg-deb -x "$deb" "$work/unpacked"
 
 echo "== $(basename "$deb"): $(stat -c %s "$deb") bytes, installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
 dpkg-deb -f "$deb" Package Version Architecture Section Depends
@@ -44,11 +44,11 @@ else
   pass "lintian: no tags but spelling notes on the story's words"
 fi
 echo "overridden tags, with their reasons:"
-sed 's/^/  /' "$work/root/usr/share/lintian/overrides/quenmoor"
+sed 's/^/  /' "$work/unpacked/usr/share/lintian/overrides/quenmoor"
 
 echo "== menu entry and metainfo"
-desktop=$(find "$work/root/usr/share/applications" -name '*.desktop')
-metainfo=$(find "$work/root/usr/share/metainfo" -name '*.metainfo.xml')
+desktop=$(find "$work/unpacked/usr/share/applications" -name '*.desktop')
+metainfo=$(find "$work/unpacked/usr/share/metainfo" -name '*.metainfo.xml')
 if desktop-file-validate "$desktop"; then pass "desktop-file-validate $(basename "$desktop")"; else fail "desktop-file-validate"; fi
 if appstreamcli validate --no-net "$metainfo"; then pass "appstreamcli validate"; else fail "appstreamcli validate"; fi
 
@@ -59,18 +59,18 @@ same "package Version" "$version" "$(dpkg-deb -f "$deb" Version)"
 same "package file name" "quenmoor_${version}_amd64.deb" "$(basename "$deb")"
 for program in usr/games/quenmoor usr/games/quenmoor-text usr/bin/bookc; do
   name=$(basename "$program")
-  same "$name --version" "$name $version" "$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/$program" --version)"
+  same "$name --version" "$name $version" "$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/unpacked/$program" --version)"
 done
 same "metainfo release" "$version" \
   "$(sed -n '/<release version=/{s/.*<release version="\([^"]*\)".*/\1/p;q}' "$metainfo")"
 same "CHANGELOG.md entry" "$version" \
   "$(sed -n '/^## [^ ]* - [0-9-]*$/{s/^## \([^ ]*\) - .*/\1/p;q}' "$root/CHANGELOG.md")"
-zcat "$work/root/usr/share/doc/quenmoor/changelog.gz" > "$work/changelog"
+zcat "$work/unpacked/usr/share/doc/quenmoor/changelog.gz" > "$work/changelog"
 same "Debian changelog" "quenmoor ($version)" "$(sed -n '1s/^\([^ ]* [^ ]*\).*/\1/p' "$work/changelog")"
 # The about page (menu key a) of the packaged terminal reader, in a scratch directory: its
 # version line, after the echoed command (the opening pages show the version too).
 mkdir "$work/about"
-about=$(cd "$work/about" && printf 'a\nq\n' | "$work/root/usr/games/quenmoor-text" --plain)
+about=$(cd "$work/about" && printf 'a\nq\n' | "$work/unpacked/usr/games/quenmoor-text" --plain)
 if awk -v want="v$version" '/^> a$/ { after = 1 } after && $1 == want { found = 1 }
                             END { exit !found }' <<< "$about"; then
   pass "about page: v$version"
@@ -85,10 +85,10 @@ same "metainfo launchable" "$desktop_id.desktop" \
 announced=$(sed -n 's/.*kApplicationName = "\([^"]*\)".*/\1/p' "$root/platform/qt/reader_main.cpp")
 same "desktop file name the Qt reader announces" "$desktop_id" "$announced"
 exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-if [ -x "$work/root/usr/games/$exec_program" ]; then pass "Exec program $exec_program is in the package"; else fail "Exec program $exec_program is not in usr/games"; fi
+if [ -x "$work/unpacked/usr/games/$exec_program" ]; then pass "Exec program $exec_program is in the package"; else fail "Exec program $exec_program is not in usr/games"; fi
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 for size in 16 32 48 256; do
-  png="$work/root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"
+  png="$work/unpacked/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"
   if [ -f "$png" ] && [ "$(/usr/bin/identify -format '%wx%h' "$png")" = "${size}x${size}" ]; then
     pass "icon $icon ${size}x${size}"
   else

@@ -40,7 +40,7 @@ else
 fi
 
 echo "== dpkg --install into a scratch root"
-target=$work/root
+target=$work/scratch-root
 mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates"
 touch "$target/var/lib/dpkg/status"
 dpkg_root=($sudo dpkg --root="$target" --force-depends)

@@ -22,4 +22,4 @@ fi
 cd "$root"
 # A hung browser must not hold ./test: the whole run has ten minutes. The tests of the one file
 # run one after another.
-exec timeout 600 node "${node_options[@]}" --test --test-reporter=spec tests/web/reader_test.mjs
+exec timeout 600 node "${node_options[@]}" --test --test-reporter=tap tests/web/reader_test.mjs

@@ -342,7 +342,7 @@ scenario_first_run() {
   xdotool key 1
   n=$(wait_line "$log" "$mark" 'rebuild=1 paragraph=[0-9]* special=0 story=1' $WAIT_STEP) ||
     { bad "the digit 1 chooses the first button"; return 1; }
-  if sed -n "${n}p" "$log" | grep -q 'paragraph=2 '; then
+  if [[ "$(sed -n "${n}p" "$log")" == *'paragraph=2 '* ]]; then
     bad "the digit 1 chooses the first button" "still on paragraph 2"
   else
     ok "the digit 1 chooses the first button: $(sed -n "${n}p" "$log" | grep -o 'paragraph=[0-9]*')"

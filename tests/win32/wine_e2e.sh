@@ -602,22 +602,14 @@ scenario_quenmoor() {
     { bad "quenmoor.exe: Next leads to paragraph 2"; return 1; }
   ok "quenmoor.exe: Next leads to paragraph 2"
   settle "$log"
-  # The choices stand at the end of the page: scroll there first.
+  # Paragraph 2 is longer than the window and its choices stand beside the characters'
+  # portraits, not at its end: the digit 1 chooses the first of them wherever the page is.
   mark=$(lines "$log")
-  xdotool key End
-  wait_line "$log" "$mark" '^scroll .* pos=[1-9]' $WAIT_STEP >/dev/null ||
-    bad "quenmoor.exe: End scrolls paragraph 2"
+  xdotool key 1
+  n=$(wait_line "$log" "$mark" 'rebuild=1 paragraph=' $WAIT_STEP) &&
+    ok "quenmoor.exe: a choice on paragraph 2 leads to paragraph $(field "$(line "$log" "$n")" paragraph)" ||
+    bad "quenmoor.exe: a choice on paragraph 2"
   settle "$log"
-  mark=$(lines "$log")
-  if xy=$(control_centre "$log" "$n" 'kind=page'); then
-    click_at $xy
-    n=$(wait_line "$log" "$mark" 'rebuild=1 paragraph=' $WAIT_STEP) &&
-      ok "quenmoor.exe: a choice on paragraph 2 leads to paragraph $(field "$(line "$log" "$n")" paragraph)" ||
-      bad "quenmoor.exe: a choice on paragraph 2"
-    settle "$log"
-  else
-    bad "quenmoor.exe: a page button on paragraph 2" "none shown"
-  fi
   # Close from the system menu: Alt+Space, Close.
   xdotool key alt+space
   sleep 0.5

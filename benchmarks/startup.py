@@ -22,6 +22,8 @@ TIMEOUT_S = 20
 
 
 def one_run(program):
+    """One first start of program: (ms from before the process is created to its first paint,
+    ms the program itself counts from its static initialisation to that paint)."""
     with tempfile.TemporaryDirectory() as directory:
         env = dict(os.environ, QM_TIMING="1")
         started = time.time()
@@ -32,7 +34,8 @@ def one_run(program):
             for line in process.stderr:
                 if line.startswith(FIRST_PAINT):
                     fields = dict(f.split("=") for f in line.split()[2:])
-                    return (int(fields["epoch-ms"]) / 1000.0 - started) * 1000.0
+                    painted = int(fields["epoch-ms"]) / 1000.0
+                    return (painted - started) * 1000.0, float(fields["since-start-ms"])
                 if time.monotonic() > deadline:
                     break
             raise RuntimeError(f"{program} reported no first paint")
@@ -51,7 +54,7 @@ def main():
     times = {reader: [], bare: []}
     for _ in range(runs):
         for program in (reader, bare):
-            times[program].append(one_run(program))
+            times[program].append(one_run(program)[0])
     for program, label in ((reader, "reader"), (bare, "bare window")):
         values = times[program]
         print(f"{label:12} start to first paint over {runs} runs (ms): median "

@@ -9,36 +9,13 @@ under xvfb-run). Prints the median, minimum and maximum in milliseconds.
     measure_startup.py build/platform/qt/quenmoor-qt [runs]
 """
 import os
-import signal
 import statistics
-import subprocess
 import sys
-import tempfile
-import time
 
-FIRST_PAINT = "qm-timing first-paint"
-TIMEOUT_S = 20
-
-
-def one_run(program):
-    with tempfile.TemporaryDirectory() as directory:
-        env = dict(os.environ, QM_TIMING="1")
-        started = time.time()
-        reader = subprocess.Popen([program], cwd=directory, env=env, stderr=subprocess.PIPE,
-                                  stdout=subprocess.DEVNULL, text=True)
-        try:
-            deadline = time.monotonic() + TIMEOUT_S
-            for line in reader.stderr:
-                if line.startswith(FIRST_PAINT):
-                    fields = dict(f.split("=") for f in line.split()[2:])
-                    painted = int(fields["epoch-ms"]) / 1000.0
-                    return (painted - started) * 1000.0, float(fields["since-start-ms"])
-                if time.monotonic() > deadline:
-                    break
-            raise RuntimeError("the reader reported no first paint")
-        finally:
-            reader.send_signal(signal.SIGTERM)
-            reader.wait()
+# One start is measured the way the start-up benchmark measures it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "benchmarks"))
+from startup import one_run  # noqa: E402
 
 
 def main():

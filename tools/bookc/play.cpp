@@ -27,8 +27,9 @@ namespace {
 // how often a side page with choices of its own is left by Return.
 constexpr int kSideTripPercent = 6;
 constexpr int kReturnPercent = 45;
-// Out of 100: how often a run picks among the page's choices it has taken least often in
-// this run, as a reader tries what is new before going round again; otherwise any choice.
+// Out of 100: how often a run picks among the page's choices that lead to a page it has not
+// seen yet, or else among those it has taken least often on this page, as a reader goes
+// where they have not been before going round again; otherwise any choice.
 constexpr int kFreshChoicePercent = 80;
 constexpr int kPercent = 100;
 // Typed into an answer box as the answer nobody expects; extended until it matches none.
@@ -80,9 +81,21 @@ struct Action {
   int id = 0;         // command id, toolbar position or edit box index
   std::string text;   // Answer: the typed text (Windows-1252)
   std::string label;  // UTF-8, for paths
+  int target = 0;     // PageCommand: the page it goes to (for a roll, its first); 0 unknown
 };
 
 std::string Bracketed(const std::string& text) { return "[" + text + "]"; }
+
+// The page the page's button with this command id goes to (for a roll, its first); 0 when
+// the hotwords do not say.
+int ButtonTarget(const qm::Reader& reader, int controlId) {
+  const qm::ScriptState& script = reader.script;
+  for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
+    const qm::Hotword& h = script.HotwordTable[i];
+    if (h.controlId == controlId) return h.target + 1;
+  }
+  return 0;
+}
 
 // A run keeps at most about twice this many of its latest pages: a long run's memory stays
 // flat, and reports show no more than the last kReportedSteps anyway.
@@ -146,9 +159,12 @@ class Player {
   }
   void CollectActions(qm::Session& s, std::vector<Action>* choices, std::vector<Action>* other);
   Action Pick(qm::Session& s, Random& random, bool story, int paragraph,
-              const std::vector<Action>& choices, const std::vector<Action>& other);
-  // Draws one of the page's choices, the ones taken least often on it in this run first.
-  const Action& PickChoice(Random& random, int paragraph, const std::vector<Action>& choices);
+              const std::vector<Action>& choices, const std::vector<Action>& other,
+              const std::vector<int>& shown);
+  // Draws one of the page's choices, preferring those that lead to pages this run has not
+  // shown (shown: showings by page) and then those it took least often on this page.
+  const Action& PickChoice(Random& random, int paragraph, const std::vector<Action>& choices,
+                           const std::vector<int>& shown);
   static void Perform(qm::Session& s, const Action& action);
   void Stop(PlayStop how, int paragraph, const PlayPath& path);
 
@@ -179,7 +195,8 @@ void Player::CollectActions(qm::Session& s, std::vector<Action>* choices,
     if (b.kind == qm::ControlKind::CheckBox) continue;
     const std::string label =
         b.picture >= 0 ? "picture " + std::to_string(b.picture) : Windows1252ToUtf8(b.caption);
-    choices->push_back(Action{Action::PageCommand, b.id, "", Bracketed(label)});
+    choices->push_back(
+        Action{Action::PageCommand, b.id, "", Bracketed(label), ButtonTarget(s.reader(), b.id)});
   }
   const std::vector<qm::SessionEditBox> boxes = s.EditBoxes();
   for (size_t n = 0; n < boxes.size(); ++n) {
@@ -194,8 +211,8 @@ void Player::CollectActions(qm::Session& s, std::vector<Action>* choices,
   }
 }
 
-const Action& Player::PickChoice(Random& random, int paragraph,
-                                 const std::vector<Action>& choices) {
+const Action& Player::PickChoice(Random& random, int paragraph, const std::vector<Action>& choices,
+                                 const std::vector<int>& shown) {
   const auto find = [&](uint64_t key) {
     return std::lower_bound(taken_.begin(), taken_.end(), std::make_pair(key, 0));
   };
@@ -204,13 +221,21 @@ const Action& Player::PickChoice(Random& random, int paragraph,
     const auto at = find(key);
     return at != taken_.end() && at->first == key ? at->second : 0;
   };
+  // Lower is better: first whether the choice leads somewhere already seen (a choice whose
+  // page is not known counts as seen once taken), then how often it was taken here.
+  const auto rank = [&](const Action& choice) {
+    const int times = timesTaken(choice);
+    const bool known = choice.target >= 1 && static_cast<size_t>(choice.target) < shown.size();
+    const bool seen = known ? shown[static_cast<size_t>(choice.target)] > 0 : times > 0;
+    return std::make_pair(seen ? 1 : 0, times);
+  };
   fresh_.clear();
-  int least = INT_MAX;
+  std::pair<int, int> best{INT_MAX, INT_MAX};
   for (size_t n = 0; n < choices.size(); ++n) {
-    const int times = timesTaken(choices[n]);
-    if (times < least) fresh_.clear();
-    if (times <= least) fresh_.push_back(n);
-    least = std::min(least, times);
+    const std::pair<int, int> r = rank(choices[n]);
+    if (r < best) fresh_.clear();
+    if (r <= best) fresh_.push_back(n);
+    best = std::min(best, r);
   }
   const Action& action =
       random.Percent(kFreshChoicePercent)
@@ -227,7 +252,8 @@ const Action& Player::PickChoice(Random& random, int paragraph,
 }
 
 Action Player::Pick(qm::Session& s, Random& random, bool story, int paragraph,
-                    const std::vector<Action>& choices, const std::vector<Action>& other) {
+                    const std::vector<Action>& choices, const std::vector<Action>& other,
+                    const std::vector<int>& shown) {
   const auto returnAction = std::find_if(other.begin(), other.end(), [](const Action& a) {
     return a.kind == Action::Toolbar && a.id == qm::toolbar::kReturn;
   });
@@ -241,7 +267,7 @@ Action Player::Pick(qm::Session& s, Random& random, bool story, int paragraph,
   }
   if (choices.empty())
     return other[static_cast<size_t>(random.Below(static_cast<int>(other.size())))];
-  Action action = PickChoice(random, paragraph, choices);
+  Action action = PickChoice(random, paragraph, choices, shown);
   if (action.kind == Action::Answer) {
     const qm::SessionEditBox box = s.EditBoxes()[static_cast<size_t>(action.id)];
     std::vector<std::string> answers = AcceptedAnswers(s.reader(), box.id);
@@ -343,7 +369,7 @@ void Player::Play(int run) {
     if (story && choices.empty()) return finish(PlayStop::DeadEnd, paragraph);
     if (step >= options_.maxSteps) return finish(PlayStop::StepLimit, paragraph);
 
-    const Action action = Pick(s, random, story, paragraph, choices, other);
+    const Action action = Pick(s, random, story, paragraph, choices, other, shown);
     path.push_back(PlayStep{paragraph, story, action.label});
     if (path.size() >= 2 * kKeptSteps) DropOldSteps(&path);
     Perform(s, action);

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/terminal/cp1252_text.h"
+#include "platform/cp1252.h"
 #include "shell/menu.h"
 
 namespace qm::terminal {
@@ -127,15 +127,15 @@ TerminalPlatform::TerminalPlatform(std::FILE* in, std::FILE* out, std::FILE* err
 }
 
 void TerminalPlatform::ShowMessage(const char* text, const char* caption) {
-  const std::string title = caption && caption[0] ? Cp1252ToUtf8(caption) + ": " : "";
-  std::fprintf(out_, "\n! %s%s\n", title.c_str(), Cp1252ToUtf8(text ? text : "").c_str());
+  const std::string title = caption && caption[0] ? cp1252::ToUtf8(caption) + ": " : "";
+  std::fprintf(out_, "\n! %s%s\n", title.c_str(), cp1252::ToUtf8(text ? text : "").c_str());
   std::fflush(out_);
 }
 
 bool TerminalPlatform::AskYesNo(const char* text, const char* caption) {
-  const std::string title = caption && caption[0] ? Cp1252ToUtf8(caption) + ": " : "";
+  const std::string title = caption && caption[0] ? cp1252::ToUtf8(caption) + ": " : "";
   while (true) {
-    std::fprintf(out_, "\n? %s%s (y/n) ", title.c_str(), Cp1252ToUtf8(text ? text : "").c_str());
+    std::fprintf(out_, "\n? %s%s (y/n) ", title.c_str(), cp1252::ToUtf8(text ? text : "").c_str());
     std::fflush(out_);
     std::string line;
     if (!ReadLine(&line)) return false;
@@ -391,7 +391,7 @@ void TerminalReader::Answer(const std::string& utf8) {
   if (n < 0 || n >= kMaxEditBoxes) return;
   HeadlessControl* box = platform_.Control(c.editHandles[n]);
   if (box == nullptr || !box->alive) return;
-  std::string text = Utf8ToCp1252(utf8);
+  std::string text = cp1252::FromUtf8(utf8);
   // The box takes no more characters than its limit, as the edit control would.
   if (box->maxChars > 0 && static_cast<int>(text.size()) > box->maxChars) {
     text.resize(static_cast<size_t>(box->maxChars));

@@ -8,9 +8,8 @@ namespace qm::qt {
 // The character of one byte.
 char16_t Cp1252Char(unsigned char byte);
 
-// Decodes length bytes of Windows-1252 text into out (reusing its buffer). The five bytes
-// that the code page leaves undefined become the C1 control code points of the same value,
-// so that every byte survives a round trip.
+// Decodes length bytes of Windows-1252 text into out (reusing its buffer); every byte survives
+// a round trip (platform/cp1252.h).
 void FromCp1252(const char* text, int length, QString* out);
 QString FromCp1252(const char* text);
 

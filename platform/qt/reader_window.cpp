@@ -10,29 +10,12 @@
 #include <QStyleOptionButton>
 #include <QWheelEvent>
 
+#include "shell/menu.h"
 #include "shell/reader.h"
 
 namespace qm::qt {
 
 namespace {
-
-// The reader's menu: one popup, its items in this order.
-struct MenuItem {
-  const char* text;
-  int commandId;
-};
-constexpr const char* kMenuTitle = "&Menu";
-constexpr MenuItem kMenuItems[] = {
-    {"Start at the &Beginning", command::kBeginning},
-    {"&Information", command::kInformation},
-    {"&Restart", command::kRestart},
-    {"&Objective", command::kObjective},
-    {"&Sounds", command::kSounds},
-    {"&Hints", command::kHints},
-    {"&About ...", command::kAbout},
-    {"&Credits", command::kCredits},
-    {"&Exit", command::kExit},
-};
 
 // A menu of the window's own beside the reader's menu: the keys, where a reader looks for help.
 constexpr const char* kHelpMenuTitle = "&Help";
@@ -376,11 +359,15 @@ ReaderWindow::ReaderWindow(WindowEvents* events)
 }
 
 void ReaderWindow::BuildMenu() {
-  QMenu* menu = menuBar_->addMenu(QString::fromLatin1(kMenuTitle));
-  for (const MenuItem& item : kMenuItems) {
-    const int id = item.commandId;
-    QAction* action = menu->addAction(QString::fromLatin1(item.text), this,
-                                      [this, id] { events_->MenuCommand(id); });
+  QMenu* popup = menuBar_->addMenu(QString::fromLatin1(menu::kTitle));
+  for (const menu::Item& item : menu::kItems) {
+    if (menu::IsSeparator(item)) {
+      popup->addSeparator();
+      continue;
+    }
+    const int id = item.command;
+    QAction* action = popup->addAction(QString::fromLatin1(item.caption), this,
+                                       [this, id] { events_->MenuCommand(id); });
     action->setData(id);
   }
   QMenu* help = menuBar_->addMenu(QString::fromLatin1(kHelpMenuTitle));

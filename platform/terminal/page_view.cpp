@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/terminal/cp1252_text.h"
+#include "platform/cp1252.h"
 
 namespace qm::terminal {
 
@@ -37,7 +37,7 @@ class Wrapper {
     size_t start = 0;
     for (size_t i = 0; i <= cp1252.size(); ++i) {
       if (i < cp1252.size() && cp1252[i] != ' ') continue;
-      if (i > start) Piece(Cp1252ToUtf8(cp1252.substr(start, i - start)), bold);
+      if (i > start) Piece(cp1252::ToUtf8(cp1252.substr(start, i - start)), bold);
       if (i < cp1252.size()) Space();
       start = i + 1;
     }
@@ -189,12 +189,12 @@ void AddButton(const Reader& reader, const HeadlessPlatform& platform, const Pic
   choice.handle = c.buttonHandles[n];
   choice.checkBox = control->kind == ControlKind::CheckBox;
   if (choice.checkBox) {
-    choice.label = (control->checked ? "[x] " : "[ ] ") + Cp1252ToUtf8(control->text);
+    choice.label = (control->checked ? "[x] " : "[ ] ") + cp1252::ToUtf8(control->text);
   } else if (record.picture >= 0) {
     const std::string picture = PictureLabel(record.bitmap, pictures);
     choice.label = picture.substr(1, picture.size() - 2);
   } else {
-    choice.label = Cp1252ToUtf8(std::string_view(
+    choice.label = cp1252::ToUtf8(std::string_view(
         record.text, static_cast<size_t>(std::max<int16_t>(record.textLength, 0))));
   }
   view->choices.push_back(choice);

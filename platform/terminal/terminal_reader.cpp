@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
-#include "platform/terminal/cp1252_text.h"
+#include "platform/cp1252.h"
+#include "shell/menu.h"
 
 namespace qm::terminal {
 
@@ -33,25 +35,51 @@ struct Key {
   const char* key;
   const char* word;
   int command;
-  int toolbarPosition;  // -1: a menu item, always there
+  int toolbarPosition;  // kNotOnToolbar: always there
   const char* help;
 };
+constexpr int kNotOnToolbar = -1;
 
+// The key of a menu item, from the menu's table. Evaluated at compile time, so a command that is
+// not in the menu stops the build.
+consteval Key MenuKey(int commandId) {
+  for (const menu::Item& item : menu::kItems) {
+    if (!menu::IsSeparator(item) && item.command == commandId) {
+      return {item.key, item.word, item.command, kNotOnToolbar, item.help};
+    }
+  }
+  throw "the command is not in the menu";
+}
+
+// In the order the list shows and the input tries them.
 constexpr Key kKeys[] = {
     {"n", "next", command::kNext, toolbar::kNext, "next page"},
     {"p", "prev", command::kPrev, toolbar::kPrev, "previous page"},
     {"r", "return", command::kReturn, toolbar::kReturn, "return to the story"},
-    {"i", "information", command::kInformation, -1, "information: who you are, what you carry"},
-    {"t", "restart", command::kRestart, -1, "restart points"},
-    {"o", "objective", command::kObjective, -1, "your objective"},
-    {"h", "hints", command::kHints, -1, "hints"},
-    {"c", "credits", command::kCredits, -1, "credits"},
-    {"s", "sound", command::kSounds, -1, "sound on or off"},
-    {"b", "beginning", command::kBeginning, -1, "start at the beginning"},
-    {"a", "about", command::kAbout, -1, "about this reader"},
-    {"?", "help", command::kHelp, -1, "help on the toolbar keys"},
-    {"q", "quit", command::kExit, -1, "quit (your place is kept)"},
+    MenuKey(command::kInformation),
+    MenuKey(command::kRestart),
+    MenuKey(command::kObjective),
+    MenuKey(command::kHints),
+    MenuKey(command::kCredits),
+    MenuKey(command::kSounds),
+    MenuKey(command::kBeginning),
+    MenuKey(command::kAbout),
+    {"?", "help", command::kHelp, kNotOnToolbar, "help on the toolbar keys"},
+    MenuKey(command::kExit),
 };
+
+consteval bool HasEveryMenuItem() {
+  for (const menu::Item& item : menu::kItems) {
+    if (menu::IsSeparator(item)) continue;
+    if (std::none_of(std::begin(kKeys), std::end(kKeys),
+                     [&](const Key& key) { return key.command == item.command; })) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(HasEveryMenuItem(), "a menu item has no key in the terminal reader");
+
 constexpr const char* kLookKey = "l";
 constexpr const char* kLookWord = "look";
 constexpr const char* kMenuKey = "m";
@@ -99,15 +127,15 @@ TerminalPlatform::TerminalPlatform(std::FILE* in, std::FILE* out, std::FILE* err
 }
 
 void TerminalPlatform::ShowMessage(const char* text, const char* caption) {
-  const std::string title = caption && caption[0] ? Cp1252ToUtf8(caption) + ": " : "";
-  std::fprintf(out_, "\n! %s%s\n", title.c_str(), Cp1252ToUtf8(text ? text : "").c_str());
+  const std::string title = caption && caption[0] ? cp1252::ToUtf8(caption) + ": " : "";
+  std::fprintf(out_, "\n! %s%s\n", title.c_str(), cp1252::ToUtf8(text ? text : "").c_str());
   std::fflush(out_);
 }
 
 bool TerminalPlatform::AskYesNo(const char* text, const char* caption) {
-  const std::string title = caption && caption[0] ? Cp1252ToUtf8(caption) + ": " : "";
+  const std::string title = caption && caption[0] ? cp1252::ToUtf8(caption) + ": " : "";
   while (true) {
-    std::fprintf(out_, "\n? %s%s (y/n) ", title.c_str(), Cp1252ToUtf8(text ? text : "").c_str());
+    std::fprintf(out_, "\n? %s%s (y/n) ", title.c_str(), cp1252::ToUtf8(text ? text : "").c_str());
     std::fflush(out_);
     std::string line;
     if (!ReadLine(&line)) return false;
@@ -363,7 +391,7 @@ void TerminalReader::Answer(const std::string& utf8) {
   if (n < 0 || n >= kMaxEditBoxes) return;
   HeadlessControl* box = platform_.Control(c.editHandles[n]);
   if (box == nullptr || !box->alive) return;
-  std::string text = Utf8ToCp1252(utf8);
+  std::string text = cp1252::FromUtf8(utf8);
   // The box takes no more characters than its limit, as the edit control would.
   if (box->maxChars > 0 && static_cast<int>(text.size()) > box->maxChars) {
     text.resize(static_cast<size_t>(box->maxChars));

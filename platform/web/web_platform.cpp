@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/cp1252_table.h"
+#include "platform/cp1252.h"
 #include "platform/utf8.h"
 #include "platform/web/web_bindings.h"
 
@@ -15,34 +15,17 @@ namespace {
 constexpr int kSubpixels = 64;  // advances are kept in 1/64 pixels
 constexpr int kCssPixelsPerInch = 96;
 constexpr int kCharacterCount = 256;
-constexpr char kUnmappable = '?';
 // The handle of the progress lock the core holds (the page holds the real one, a Web Lock).
 constexpr FileHandle kProgressLock = 1;
 
 int FontIndex(PageFont font) { return font == PageFont::Bold ? 1 : 0; }
-
-char32_t Cp1252CodePoint(unsigned char byte) {
-  if (byte >= kCp1252HighFirst && byte < kCp1252HighEnd) {
-    const char32_t mapped = kCp1252High[byte - kCp1252HighFirst];
-    return mapped ? mapped : byte;
-  }
-  return byte;
-}
-
-char Cp1252Byte(char32_t cp) {
-  if (cp < kCp1252HighFirst || (cp >= kCp1252HighEnd && cp <= 0xFF)) return static_cast<char>(cp);
-  for (unsigned i = 0; i < kCp1252HighEnd - kCp1252HighFirst; ++i) {
-    if (kCp1252High[i] == cp) return static_cast<char>(kCp1252HighFirst + i);
-  }
-  return kUnmappable;
-}
 
 // The 256 characters of the code page in byte order, as UTF-8 (the NUL as a space, so that
 // the string can be passed whole).
 std::string CodePageCharacters() {
   std::string all;
   for (int byte = 0; byte < kCharacterCount; ++byte) {
-    AppendUtf8(byte == 0 ? U' ' : Cp1252CodePoint(static_cast<unsigned char>(byte)), &all);
+    AppendUtf8(byte == 0 ? U' ' : cp1252::CharOf(static_cast<unsigned char>(byte)), &all);
   }
   return all;
 }
@@ -213,9 +196,8 @@ Size WebPlatform::MeasureText(PageFont font, const char* text, int length) {
 
 const std::string& WebPlatform::Utf8(const char* text, int length) {
   utf8Scratch_.clear();
-  for (int i = 0; i < length; ++i) {
-    AppendUtf8(Cp1252CodePoint(static_cast<unsigned char>(text[i])), &utf8Scratch_);
-  }
+  cp1252::AppendUtf8(std::string_view(text, static_cast<size_t>(std::max(length, 0))),
+                     &utf8Scratch_);
   return utf8Scratch_;
 }
 
@@ -327,9 +309,9 @@ int WebPlatform::GetControlText(ControlHandle control, char* buffer, int capacit
     char32_t cp = 0;
     if (!DecodeUtf8(view, &pos, &cp)) {
       ++pos;
-      cp = static_cast<unsigned char>(kUnmappable);
+      cp = static_cast<unsigned char>(cp1252::kUnknown);
     }
-    buffer[length++] = Cp1252Byte(cp);
+    buffer[length++] = cp1252::ByteOrUnknown(cp);
   }
   buffer[length] = '\0';
   return length;

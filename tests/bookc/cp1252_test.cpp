@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/cp1252.h"
+#include "platform/utf8.h"
 #include "tests/bookc/fixture_support.h"
 
 namespace {
@@ -50,6 +53,28 @@ TEST(Windows1252, RefusesWhatHasNoForm) {
     EXPECT_FALSE(bookc::Utf8ToWindows1252(c.utf8, &out, &problem)) << c.bytes;
     EXPECT_NE(problem.find(c.bytes), std::string::npos) << problem;
   }
+}
+
+// Every reader and tool reads the code page one way: each byte has a character it comes back
+// from, and the five bytes the code page leaves out are the C1 controls of the same value, which
+// the compiler never writes.
+TEST(Windows1252, UnassignedBytesAreTheirC1ControlsAndNeverCompiled) {
+  const std::set<int> unassigned = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
+  for (int value = 0; value < 256; ++value) {
+    const auto byte = static_cast<unsigned char>(value);
+    EXPECT_EQ(qm::cp1252::ByteOf(qm::cp1252::CharOf(byte)), value) << value;
+    EXPECT_EQ(qm::cp1252::IsUnassigned(byte), unassigned.count(value) == 1) << value;
+  }
+  for (int value : unassigned) {
+    EXPECT_EQ(qm::cp1252::CharOf(static_cast<unsigned char>(value)), static_cast<char32_t>(value));
+    std::string c1, out, problem;
+    qm::AppendUtf8(static_cast<char32_t>(value), &c1);
+    EXPECT_EQ(bookc::Windows1252ToUtf8(std::string(1, static_cast<char>(value))), c1) << value;
+    EXPECT_FALSE(bookc::Utf8ToWindows1252(c1, &out, &problem)) << value;
+  }
+  // The C1 controls of assigned bytes stand for no byte at all.
+  EXPECT_EQ(qm::cp1252::ByteOf(0x80), qm::cp1252::kNoByte);
+  EXPECT_EQ(qm::cp1252::ByteOf(0x9B), qm::cp1252::kNoByte);
 }
 
 // The loader names the file and line of an unconvertible character, in text and tables.

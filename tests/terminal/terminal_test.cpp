@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp1252.h"
 #include "platform/posix/progress_file.h"
-#include "platform/terminal/cp1252_text.h"
 #include "platform/terminal/terminal_reader.h"
 #include "tools/bookc/book_source.h"
 #include "tools/bookc/packing.h"
@@ -279,12 +279,12 @@ TEST(Cp1252TextTest, ConvertsBothWays) {
            // The undefined bytes survive as the C1 code points.
            Case{"\x81\x9d", "\u0081\u009d"},
        }) {
-    EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8) << c.utf8;
-    EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
+    EXPECT_EQ(cp1252::ToUtf8(c.cp1252), c.utf8) << c.utf8;
+    EXPECT_EQ(cp1252::FromUtf8(c.utf8), c.cp1252) << c.utf8;
   }
   // What the code page lacks, and broken UTF-8, become '?'.
-  EXPECT_EQ(Utf8ToCp1252("\u2192 \xff\xc3"), "? ??");
-  EXPECT_EQ(Utf8ToCp1252("\xe2\x82"), "??");
+  EXPECT_EQ(cp1252::FromUtf8("\u2192 \xff\xc3"), "? ??");
+  EXPECT_EQ(cp1252::FromUtf8("\xe2\x82"), "??");
 }
 
 }  // namespace

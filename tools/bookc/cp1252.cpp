@@ -1,39 +1,15 @@
 #include "tools/bookc/cp1252.h"
 
-#include <array>
-#include <cstdint>
 #include <cstdio>
 
-#include "platform/cp1252_table.h"
+#include "platform/cp1252.h"
 #include "platform/utf8.h"
 
 namespace bookc {
 namespace {
 
-constexpr char32_t kUnassigned = 0xFFFD;
-constexpr unsigned kFirstSpecial = qm::kCp1252HighFirst;
-constexpr unsigned kFirstLatin1 = qm::kCp1252HighEnd;
-constexpr unsigned kByteLimit = 0x100;
-constexpr unsigned kFirstPrintable = 0x20;
-constexpr unsigned kDelete = 0x7F;
-
-// Code points of the bytes 0x80-0x9F, where Windows-1252 differs from Latin-1; kUnassigned for
-// the five bytes the code page leaves out.
-constexpr std::array<char32_t, kFirstLatin1 - kFirstSpecial> kSpecials = [] {
-  std::array<char32_t, kFirstLatin1 - kFirstSpecial> table{};
-  for (size_t i = 0; i < table.size(); ++i) {
-    table[i] = qm::kCp1252High[i] != 0 ? qm::kCp1252High[i] : kUnassigned;
-  }
-  return table;
-}();
-
-int EncodeOne(char32_t cp) {
-  if (cp < kFirstSpecial || (cp >= kFirstLatin1 && cp < kByteLimit)) return static_cast<int>(cp);
-  for (size_t i = 0; i < kSpecials.size(); ++i) {
-    if (kSpecials[i] == cp && cp != kUnassigned) return static_cast<int>(kFirstSpecial + i);
-  }
-  return -1;
-}
+constexpr char32_t kFirstPrintable = 0x20;
+constexpr char32_t kDelete = 0x7F;
 
 std::string DescribeCodePoint(char32_t cp) {
   char buffer[32];
@@ -58,8 +34,9 @@ bool Utf8ToWindows1252(std::string_view utf8, std::string* out, std::string* pro
                             : "control character " + DescribeCodePoint(cp);
       return false;
     }
-    const int byte = EncodeOne(cp);
-    if (byte < 0) {
+    // The C1 controls that stand for the code page's unassigned bytes are no text either.
+    const int byte = qm::cp1252::ByteOf(cp);
+    if (byte == qm::cp1252::kNoByte || qm::cp1252::IsUnassigned(static_cast<unsigned char>(byte))) {
       *problem = "character " + DescribeCodePoint(cp) + " has no Windows-1252 form";
       return false;
     }
@@ -68,18 +45,6 @@ bool Utf8ToWindows1252(std::string_view utf8, std::string* out, std::string* pro
   return true;
 }
 
-std::string Windows1252ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte >= kFirstSpecial && byte < kFirstLatin1) {
-      qm::AppendUtf8(kSpecials[byte - kFirstSpecial], &out);
-    } else {
-      qm::AppendUtf8(byte, &out);
-    }
-  }
-  return out;
-}
+std::string Windows1252ToUtf8(std::string_view text) { return qm::cp1252::ToUtf8(text); }
 
 }  // namespace bookc

@@ -11,8 +11,7 @@ namespace bookc {
 // Control characters (below 32, and 127) are refused: the reader's texts hold none.
 bool Utf8ToWindows1252(std::string_view utf8, std::string* out, std::string* problem);
 
-// The reverse, for tools that print book text (every byte has a mapping except the five
-// unassigned ones of 0x80-0x9F, which come out as U+FFFD).
+// The reverse, for tools that print book text (platform/cp1252.h: every byte has a character).
 std::string Windows1252ToUtf8(std::string_view text);
 
 }  // namespace bookc

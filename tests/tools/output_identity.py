@@ -26,6 +26,7 @@ JOBS = 8
 VOLATILE = [
     (re.compile(rb'"(seconds|threads|peakResidentBytes)":[0-9.eE+-]+'), rb'"\1":0'),
     (re.compile(rb"bookc play: (\d+) playthroughs in [0-9.]+ s"), rb"bookc play: \1 playthroughs"),
+    (re.compile(rb"bookc explore: (\d+) states in [0-9.]+ s"), rb"bookc explore: \1 states"),
 ]
 WRITTEN_PAGE = re.compile(r"^  p(\d+) \[label=.*\];$")
 PLAY_RUNS = "40"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/bookc/commands.h"
+#include "tools/bookc/json.h"
 #include "tools/bookc/preview.h"
 
 namespace bookc {
@@ -91,44 +92,71 @@ ControlRef FindControl(const qm::Reader& r, qm::ControlHandle handle) {
   return {"none", -1};
 }
 
-std::string Box(const qm::Rect& rect) {
-  return ",\"left\":" + Num(rect.left) + ",\"top\":" + Num(rect.top) +
-         ",\"right\":" + Num(rect.right) + ",\"bottom\":" + Num(rect.bottom);
+// The edges of a rectangle, as fields of a line.
+void AddBox(Json* line, const qm::Rect& rect) {
+  (*line)["left"] = rect.left;
+  (*line)["top"] = rect.top;
+  (*line)["right"] = rect.right;
+  (*line)["bottom"] = rect.bottom;
 }
 
-std::string ControlFields(const qm::Reader& r, qm::ControlHandle handle) {
+// The place and size of a bitmap or control, as fields of a line.
+void AddPlace(Json* line, const qm::Rect& rect) {
+  (*line)["x"] = rect.left;
+  (*line)["y"] = rect.top;
+  (*line)["width"] = rect.width();
+  (*line)["height"] = rect.height();
+}
+
+void AddControl(Json* line, const qm::Reader& r, qm::ControlHandle handle) {
   const ControlRef ref = FindControl(r, handle);
-  return std::string(",\"control\":\"") + ref.table + "\",\"index\":" + Num(ref.index);
+  (*line)["control"] = ref.table;
+  (*line)["index"] = ref.index;
 }
 
-// The JSON line of one recorded call of the paint, or "" for calls the dump leaves out.
-std::string DumpLine(const qm::Reader& r, const qm::HeadlessOp& op) {
+// The JSON line of one recorded call of the paint; null for calls the dump leaves out.
+Json DumpLine(const qm::Reader& r, const qm::HeadlessOp& op) {
+  Json line;
   switch (op.type) {
     case qm::HeadlessOp::DrawText:
-      return "{\"type\":\"text\"" + Box(op.rect) + ",\"flags\":" + Num(op.flags) + ",\"font\":\"" +
-             (op.font == qm::PageFont::Bold ? "bold" : "normal") +
-             "\",\"text\":" + JsonString(op.text) + "}";
+      line["type"] = "text";
+      AddBox(&line, op.rect);
+      line["flags"] = op.flags;
+      line["font"] = op.font == qm::PageFont::Bold ? "bold" : "normal";
+      line["text"] = Windows1252Text(op.text);
+      break;
     case qm::HeadlessOp::Invert:
-      return "{\"type\":\"invert\"" + Box(op.rect) + "}";
+      line["type"] = "invert";
+      AddBox(&line, op.rect);
+      break;
     case qm::HeadlessOp::Bitmap:
-      return "{\"type\":\"bitmap\",\"id\":" + Num(op.id) + ",\"x\":" + Num(op.rect.left) +
-             ",\"y\":" + Num(op.rect.top) + ",\"width\":" + Num(op.rect.width()) +
-             ",\"height\":" + Num(op.rect.height()) + "}";
+      line["type"] = "bitmap";
+      line["id"] = op.id;
+      AddPlace(&line, op.rect);
+      break;
     case qm::HeadlessOp::MoveControl:
-      return "{\"type\":\"move\"" + ControlFields(r, op.control) + ",\"x\":" + Num(op.rect.left) +
-             ",\"y\":" + Num(op.rect.top) + ",\"width\":" + Num(op.rect.width()) +
-             ",\"height\":" + Num(op.rect.height()) + "}";
+      line["type"] = "move";
+      AddControl(&line, r, op.control);
+      AddPlace(&line, op.rect);
+      break;
     case qm::HeadlessOp::ShowControl:
-      return "{\"type\":\"show\"" + ControlFields(r, op.control) +
-             ",\"visible\":" + (op.flag ? "true" : "false") + "}";
+      line["type"] = "show";
+      AddControl(&line, r, op.control);
+      line["visible"] = op.flag;
+      break;
     case qm::HeadlessOp::FocusControl:
-      return "{\"type\":\"focus\",\"index\":" + Num(FindControl(r, op.control).index) + "}";
+      line["type"] = "focus";
+      line["index"] = FindControl(r, op.control).index;
+      break;
     default:
-      return "";
+      break;
   }
+  return line;
 }
 
-std::string PassLine(int number) { return "{\"type\":\"pass\",\"number\":" + Num(number) + "}\n"; }
+void AppendPassLine(std::string* out, int number) {
+  AppendJsonLine(out, {{"type", "pass"}, {"number", number}});
+}
 
 // Builds the page the options ask for, as a rebuild does, and leaves it unpainted.
 void BuildPage(Preview& preview) {
@@ -165,21 +193,21 @@ std::string PaintAndDump(Preview& preview) {
   }
   if (!scrolled) {
     p.ClearOps();
-    out += PassLine(++pass);
+    AppendPassLine(&out, ++pass);
     r.PaintPage();
   }
   for (const qm::HeadlessOp& op : p.ops) {
     if (op.type == qm::HeadlessOp::Repaint) {
-      out += PassLine(++pass);
+      AppendPassLine(&out, ++pass);
       continue;
     }
-    const std::string line = DumpLine(r, op);
-    if (!line.empty()) out += line + "\n";
+    const Json line = DumpLine(r, op);
+    if (!line.is_null()) AppendJsonLine(&out, line);
   }
-  out += "{\"type\":\"page\",\"height\":" + Num(r.scroll.lastPageHeight) + "}\n";
+  AppendJsonLine(&out, {{"type", "page"}, {"height", r.scroll.lastPageHeight}});
   const qm::ScrollBarState& bar = r.scroll.bar;
-  out += "{\"type\":\"scroll\",\"max\":" + Num(bar.max) + ",\"page\":" + Num(bar.page) +
-         ",\"pos\":" + Num(bar.pos) + "}\n";
+  AppendJsonLine(&out,
+                 {{"type", "scroll"}, {"max", bar.max}, {"page", bar.page}, {"pos", bar.pos}});
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tools/bookc/cp1252.h"
+#include "tools/bookc/json.h"
 
 namespace bookc {
 
@@ -42,42 +43,7 @@ const char* ControlName(qm::ControlKind kind) {
   }
 }
 
-void Line(std::string* out, const std::string& json) {
-  out->append(json);
-  out->push_back('\n');
-}
-
-std::string Num(long value) { return std::to_string(value); }
-
 }  // namespace
-
-std::string JsonString(std::string_view text) { return JsonUtf8String(Windows1252ToUtf8(text)); }
-
-std::string JsonUtf8String(std::string_view utf8) {
-  std::string out = "\"";
-  for (const char c : utf8) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", c);
-          out += escape;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
 
 const char* PreviewOptionsHelp() {
   return "  --paragraph N        the paragraph to build (default 2)\n"
@@ -249,16 +215,18 @@ void Preview::PrintChanges(std::string* out) const {
   for (int i = 0; i < qm::kMaxVariables; ++i) {
     const qm::VariableBytes& now = r.bookState.variables[i];
     if (now.flag != variablesBefore_[i].flag || now.state != variablesBefore_[i].state) {
-      Line(out, "{\"type\":\"variable\",\"number\":" + Num(i) + ",\"flag\":" + Num(now.flag) +
-                    ",\"state\":" + Num(now.state) + "}");
+      AppendJsonLine(
+          out, {{"type", "variable"}, {"number", i}, {"flag", now.flag}, {"state", now.state}});
     }
   }
   for (int k = 0; k < qm::kMaxRestartPoints; ++k) {
     const qm::RestartPoint& now = r.bookState.restartPoints[k];
     if (now.enabled != restartsBefore_[k].enabled ||
         now.paragraph != restartsBefore_[k].paragraph) {
-      Line(out, "{\"type\":\"restart\",\"number\":" + Num(k) + ",\"enabled\":" + Num(now.enabled) +
-                    ",\"paragraph\":" + Num(now.paragraph) + "}");
+      AppendJsonLine(out, {{"type", "restart"},
+                           {"number", k},
+                           {"enabled", now.enabled},
+                           {"paragraph", now.paragraph}});
     }
   }
 }
@@ -267,26 +235,32 @@ void PrintPage(const Preview& preview, std::string* out) {
   const qm::Reader& r = preview.reader();
   for (int i = 0; i < r.display.itemCount; ++i) {
     const qm::DisplayItem& item = r.display.items[i];
-    std::string json = "{\"type\":\"item\",\"kind\":" + Num(item.kind);
+    Json json = {{"type", "item"}, {"kind", item.kind}};
     if (item.kind == qm::ItemText || item.kind == qm::ItemHeading) {
-      json += ",\"text\":" + JsonString(item.text ? item.text : "");
+      json["text"] = Windows1252Text(item.text ? item.text : "");
     } else if (item.kind >= qm::ItemPicture && item.kind <= qm::ItemButton) {
-      json += ",\"value\":" +
-              Num(item.kind == qm::ItemPicture ? static_cast<uint16_t>(item.value) : item.value);
-      if (item.kind == qm::ItemPicture) json += ",\"inline\":" + Num(item.inlineFlag);
+      // A picture's value is its resource id, unsigned.
+      json["value"] = item.kind == qm::ItemPicture ? static_cast<uint16_t>(item.value) : item.value;
+      if (item.kind == qm::ItemPicture) json["inline"] = item.inlineFlag;
     }
-    Line(out, json + "}");
+    AppendJsonLine(out, json);
   }
   for (int i = 0; i < r.script.hotwordCount && i < qm::kMaxHotwords; ++i) {
     const qm::Hotword& h = r.script.HotwordTable[i];
-    Line(out, "{\"type\":\"hotword\",\"kind\":" + JsonString(std::string(1, h.kind)) +
-                  ",\"variable\":" + Num(h.variable) + ",\"value\":" + Num(h.value) +
-                  ",\"threshold2\":" + Num(h.threshold2) + ",\"threshold3\":" + Num(h.threshold3) +
-                  ",\"answer1\":" + JsonString(h.answer1) +
-                  ",\"answer2\":" + JsonString(h.answer2) +
-                  ",\"answer3\":" + JsonString(h.answer3) + ",\"controlId\":" + Num(h.controlId) +
-                  ",\"target\":" + Num(h.target) + ",\"elseTarget\":" + Num(h.elseTarget) +
-                  ",\"target2\":" + Num(h.target2) + ",\"target3\":" + Num(h.target3) + "}");
+    AppendJsonLine(out, {{"type", "hotword"},
+                         {"kind", Windows1252Text(std::string(1, h.kind))},
+                         {"variable", h.variable},
+                         {"value", h.value},
+                         {"threshold2", h.threshold2},
+                         {"threshold3", h.threshold3},
+                         {"answer1", Windows1252Text(h.answer1)},
+                         {"answer2", Windows1252Text(h.answer2)},
+                         {"answer3", Windows1252Text(h.answer3)},
+                         {"controlId", h.controlId},
+                         {"target", h.target},
+                         {"elseTarget", h.elseTarget},
+                         {"target2", h.target2},
+                         {"target3", h.target3}});
   }
   for (const qm::HeadlessOp& op : preview.platform().ops) {
     switch (op.type) {
@@ -301,31 +275,32 @@ void PrintPage(const Preview& preview, std::string* out) {
             bold = r.controls.buttons[n].bold;
           }
         }
-        Line(out, std::string("{\"type\":\"control\",\"control\":\"") + ControlName(op.kind) +
-                      "\",\"id\":" + Num(op.id) + ",\"text\":" + JsonString(text) +
-                      ",\"width\":" + Num(op.rect.width()) +
-                      ",\"height\":" + Num(op.rect.height()) + ",\"bold\":" + Num(bold) + "}");
+        AppendJsonLine(out, {{"type", "control"},
+                             {"control", ControlName(op.kind)},
+                             {"id", op.id},
+                             {"text", Windows1252Text(text)},
+                             {"width", op.rect.width()},
+                             {"height", op.rect.height()},
+                             {"bold", bold}});
         break;
       }
       case qm::HeadlessOp::Message:
       case qm::HeadlessOp::YesNo:
-        Line(out, "{\"type\":\"error\",\"text\":" + JsonString(op.text) + "}");
+        AppendJsonLine(out, {{"type", "error"}, {"text", Windows1252Text(op.text)}});
         break;
       case qm::HeadlessOp::PlaySound:
-        Line(out, "{\"type\":\"sound\",\"action\":\"play\",\"name\":" + JsonString(op.text) + "}");
+        AppendJsonLine(out,
+                       {{"type", "sound"}, {"action", "play"}, {"name", Windows1252Text(op.text)}});
         break;
       case qm::HeadlessOp::StopSound:
-        Line(out, "{\"type\":\"sound\",\"action\":\"stop\"}");
+        AppendJsonLine(out, {{"type", "sound"}, {"action", "stop"}});
         break;
       default:
         break;
     }
   }
   const auto target = [&](const char* type, const qm::NavigationTarget& t) {
-    if (t.mode != 0) {
-      Line(out, std::string("{\"type\":\"") + type + "\",\"mode\":" + Num(t.mode) +
-                    ",\"value\":" + Num(t.value) + "}");
-    }
+    if (t.mode != 0) AppendJsonLine(out, {{"type", type}, {"mode", t.mode}, {"value", t.value}});
   };
   target("next", r.nav.NextTarget);
   target("prev", r.nav.PrevTarget);

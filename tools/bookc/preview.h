@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -83,11 +82,6 @@ class Preview {
   qm::RestartPoint restartsBefore_[qm::kMaxRestartPoints] = {};
   bool presetsApplied_ = false;
 };
-
-// JSON text of a Windows-1252 string, quotes included.
-std::string JsonString(std::string_view text);
-// JSON text of a UTF-8 string.
-std::string JsonUtf8String(std::string_view utf8);
 
 // One JSON line per display item, hotword, created control, message box, sound and
 // Next/Prev target, in the formats of `bookc render`.

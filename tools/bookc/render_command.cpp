@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/bookc/commands.h"
+#include "tools/bookc/json.h"
 #include "tools/bookc/preview.h"
 
 namespace bookc {
@@ -31,10 +32,9 @@ int RunRenderCommand(int argc, char** argv) {
     int mode = 0;
     if (preview.Choose(&paragraph, &mode)) {
       // What the choice itself raised (messages, sounds) comes after the page.
-      out += "{\"type\":\"goto\",\"paragraph\":" + std::to_string(paragraph) +
-             ",\"mode\":" + std::to_string(mode) + "}\n";
+      AppendJsonLine(&out, {{"type", "goto"}, {"paragraph", paragraph}, {"mode", mode}});
     } else {
-      out += "{\"type\":\"goto\",\"paragraph\":null}\n";
+      AppendJsonLine(&out, {{"type", "goto"}, {"paragraph", nullptr}});
     }
   }
   preview.PrintChanges(&out);

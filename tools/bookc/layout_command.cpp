@@ -1,7 +1,7 @@
 // bookc layout: builds one page with the reader core, paints it completely on the headless
 // platform and prints every drawing and page-control call of the paint as JSON lines.
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,67 +13,36 @@ namespace bookc {
 
 namespace {
 
-constexpr int kUsageStatus = 2;
-constexpr int kLoadStatus = 1;
-constexpr int kLargestOption = 100000;  // window sizes, metrics and scroll positions
+constexpr long kLargestOption = 100000;  // window sizes, metrics and scroll positions
 
-const char* kLayoutHelp =
-    "  --client W H         the main window's client size (default 512 640); the page is\n"
-    "                       the client area above the 25-pixel toolbar\n"
-    "  --scroll Y           scroll to position Y (as the scroll bar allows) before the paint\n"
-    "  --char-width C       width of every character (default 7)\n"
-    "  --line-height L      height of a text line (default 16)\n"
+constexpr const char* kPaintNotes =
     "The page is painted as the first paint after its rebuild (a page shown after another),\n"
     "with the extra repaint that paint asks for. With --scroll the page is painted once,\n"
     "scrolled, and the paint of the scroll is printed. With --choose the page the choice\n"
-    "leads to is the one painted.\n";
+    "leads to is the one painted.";
 
-std::string Num(long value) { return std::to_string(value); }
-
-bool ParseNumber(const std::string& text, int lowest, int* value) {
-  char* end = nullptr;
-  const long parsed = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || parsed < lowest || parsed > kLargestOption) return false;
-  *value = static_cast<int>(parsed);
-  return true;
-}
-
-// The options of this command among those the previewer left over.
-bool ParseLayoutOptions(const std::vector<std::string>& rest, PreviewOptions* options,
-                        std::string* error) {
-  for (size_t i = 0; i < rest.size(); ++i) {
-    const std::string& option = rest[i];
-    const size_t values = option == "--client" ? 2 : 1;
-    int* targets[2] = {nullptr, nullptr};
-    int lowest = 1;
-    if (option == "--client") {
-      targets[0] = &options->clientWidth;
-      targets[1] = &options->clientHeight;
-    } else if (option == "--scroll") {
-      targets[0] = &options->scrollY;
-      lowest = 0;
-    } else if (option == "--char-width") {
-      targets[0] = &options->charWidth;
-      lowest = 0;
-    } else if (option == "--line-height") {
-      targets[0] = &options->lineHeight;
-    } else {
-      *error = "unknown option " + option;
-      return false;
-    }
-    if (i + values >= rest.size()) {
-      *error = option + " needs " + Num(static_cast<long>(values)) + " value(s)";
-      return false;
-    }
-    for (size_t v = 0; v < values; ++v) {
-      if (!ParseNumber(rest[i + 1 + v], lowest, targets[v])) {
-        *error = "bad value for " + option + ": " + rest[i + 1 + v];
-        return false;
-      }
-    }
-    i += values;
-  }
-  return true;
+// The window and metrics options, after those of every preview command.
+void AddLayoutOptions(CLI::App* command, PreviewOptions* options) {
+  command
+      ->add_option_function<std::vector<std::string>>(
+          "--client",
+          [options](const std::vector<std::string>& sizes) {
+            // Given again, the last pair counts.
+            options->clientWidth = static_cast<int>(WholeNumberValue(sizes[sizes.size() - 2]));
+            options->clientHeight = static_cast<int>(WholeNumberValue(sizes.back()));
+          },
+          "the main window's client size W H (default " + std::to_string(options->clientWidth) +
+              " " + std::to_string(options->clientHeight) + "); the page is the client area " +
+              "above the " + std::to_string(qm::kToolbarHeight) + "-pixel toolbar")
+      ->expected(2)
+      ->type_name("W H")
+      ->check(WholeNumber(1, kLargestOption));
+  AddNumberOption(command, "--scroll", &options->scrollY, 0, kLargestOption,
+                  "scroll to position Y (as the scroll bar allows) before the paint");
+  AddNumberOption(command, "--char-width", &options->charWidth, 0, kLargestOption,
+                  "width of every character (default " + std::to_string(options->charWidth) + ")");
+  AddNumberOption(command, "--line-height", &options->lineHeight, 1, kLargestOption,
+                  "height of a text line (default " + std::to_string(options->lineHeight) + ")");
 }
 
 // A page control by its platform handle: its table and index in the reader.
@@ -211,27 +180,29 @@ std::string PaintAndDump(Preview& preview) {
   return out;
 }
 
-}  // namespace
-
-int RunLayoutCommand(int argc, char** argv) {
-  PreviewOptions options;
-  std::vector<std::string> rest;
+int Layout(const PreviewOptions& options) {
   std::string error;
-  if (!ParsePreviewOptions(argc, argv, 2, &options, &rest, &error) ||
-      !ParseLayoutOptions(rest, &options, &error)) {
-    std::fprintf(stderr, "bookc layout: %s\nusage: bookc layout BOOKDIR [options]\n%s%s",
-                 error.c_str(), PreviewOptionsHelp(), kLayoutHelp);
-    return kUsageStatus;
-  }
   Preview preview(options);
   if (!preview.Load(&error)) {
     std::fprintf(stderr, "bookc layout: %s\n", error.c_str());
-    return kLoadStatus;
+    return kExitFailure;
   }
   BuildPage(preview);
   const std::string out = PaintAndDump(preview);
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return 0;
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddLayoutCommand(CLI::App* program, CommandRun* run) {
+  CLI::App* command =
+      program->add_subcommand("layout", "the complete paint of a page, as JSON lines");
+  const auto options = std::make_shared<PreviewOptions>();
+  AddPreviewOptions(command, options.get());
+  AddLayoutOptions(command, options.get());
+  command->footer(kPaintNotes);
+  command->callback([=] { *run = [=] { return Layout(*options); }; });
 }
 
 }  // namespace bookc

@@ -1,10 +1,9 @@
 #include "tools/bookc/preview.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "tools/bookc/book_source.h"
 #include "tools/bookc/cp1252.h"
 #include "tools/bookc/json.h"
 
@@ -12,22 +11,52 @@ namespace bookc {
 
 namespace {
 
-bool ParseInt(const char* text, int* value) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  const long parsed = std::strtol(text, &end, 10);
-  if (*end != '\0' || parsed < -32768 || parsed > 65535) return false;
-  *value = static_cast<int>(parsed);
+// The numbers of the preview options: paragraphs, variables, values and control ids.
+constexpr long kLowestNumber = INT16_MIN;
+constexpr long kHighestNumber = UINT16_MAX;
+
+// V=X of --set.
+bool ParseAssignment(const std::string& text, std::pair<int, int>* assignment) {
+  const size_t equals = text.find('=');
+  long v = 0;
+  long x = 0;
+  if (equals == std::string::npos || !ParseInteger(text.substr(0, equals), &v) ||
+      !ParseInteger(text.substr(equals + 1), &x) || v < kLowestNumber || v > kHighestNumber ||
+      x < kLowestNumber || x > kHighestNumber) {
+    return false;
+  }
+  *assignment = {static_cast<int>(v), static_cast<int>(x)};
   return true;
 }
 
-bool ToCp1252(const char* utf8, std::string* out, std::string* error) {
-  std::string problem;
-  if (!Utf8ToWindows1252(utf8, out, &problem)) {
-    *error = "text cannot be shown by the reader: " + problem;
-    return false;
-  }
-  return true;
+bool ToCp1252(const std::string& utf8, std::string* out, std::string* problem) {
+  std::string why;
+  if (Utf8ToWindows1252(utf8, out, &why)) return true;
+  *problem = "text cannot be shown by the reader: " + why;
+  return false;
+}
+
+// An option with a text the reader shows, kept in Windows-1252.
+CLI::Option* AddReaderText(CLI::App* command, const std::string& name, std::string* text,
+                           bool* given, const std::string& help) {
+  return command
+      ->add_option_function<std::string>(
+          name,
+          [text, given](const std::string& utf8) {
+            std::string problem;
+            ToCp1252(utf8, text, &problem);
+            if (given != nullptr) *given = true;
+          },
+          help)
+      ->check(CLI::Validator(
+          [](const std::string& utf8) {
+            std::string converted;
+            std::string problem;
+            return ToCp1252(utf8, &converted, &problem) ? std::string() : problem;
+          },
+          ""))
+      ->type_name("TEXT")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 const char* ControlName(qm::ControlKind kind) {
@@ -45,89 +74,51 @@ const char* ControlName(qm::ControlKind kind) {
 
 }  // namespace
 
-const char* PreviewOptionsHelp() {
-  return "  --paragraph N        the paragraph to build (default 2)\n"
-         "  --markup TEXT        build TEXT as the page text of that paragraph\n"
-         "  --set V=X            preset variable V's value to X\n"
-         "  --flag V             preset variable V's flag\n"
-         "  --enable-restart K   preset restart point K as recorded\n"
-         "  --sound off          sounds off\n"
-         "  --seed S             seed the random generator with S (0 to 4294967295)\n"
-         "  --choose ID          after the build, choose the control with that id\n"
-         "  --answer TEXT        the text typed into the edit box chosen with --choose\n";
-}
-
-bool ParsePreviewOptions(int argc, char** argv, int first, PreviewOptions* options,
-                         std::vector<std::string>* rest, std::string* error) {
-  if (first >= argc) {
-    *error = "missing BOOKDIR";
-    return false;
-  }
-  options->bookDir = argv[first];
-  for (int i = first + 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    auto needValue = [&]() {
-      if (value == nullptr) *error = option + " needs a value";
-      return value != nullptr;
-    };
-    auto badValue = [&]() {
-      *error = "bad value for " + option + ": " + value;
-      return false;
-    };
-    if (option == "--paragraph") {
-      if (!needValue()) return false;
-      if (!ParseInt(value, &options->paragraph)) return badValue();
-      ++i;
-    } else if (option == "--markup") {
-      if (!needValue() || !ToCp1252(value, &options->markup, error)) return false;
-      options->hasMarkup = true;
-      ++i;
-    } else if (option == "--set") {
-      if (!needValue()) return false;
-      const char* equals = std::strchr(value, '=');
-      int v = 0;
-      int x = 0;
-      if (!equals || !ParseInt(std::string(value, equals).c_str(), &v) ||
-          !ParseInt(equals + 1, &x)) {
-        return badValue();
-      }
-      options->sets.emplace_back(v, x);
-      ++i;
-    } else if (option == "--flag" || option == "--enable-restart") {
-      if (!needValue()) return false;
-      int number = 0;
-      if (!ParseInt(value, &number)) return badValue();
-      (option == "--flag" ? options->flags : options->restarts).push_back(number);
-      ++i;
-    } else if (option == "--sound") {
-      if (!needValue()) return false;
-      if (std::strcmp(value, "off") != 0 && std::strcmp(value, "on") != 0) return badValue();
-      options->soundOff = std::strcmp(value, "off") == 0;
-      ++i;
-    } else if (option == "--seed") {
-      if (!needValue()) return false;
-      // 0 to 4294967295: a minus sign or more digits would wrap around silently.
-      long seed = 0;
-      if (!ParseInteger(value, &seed) || seed < 0 || seed > static_cast<long>(UINT32_MAX)) {
-        return badValue();
-      }
-      options->seed = static_cast<uint32_t>(seed);
-      options->hasSeed = true;
-      ++i;
-    } else if (option == "--choose") {
-      if (!needValue()) return false;
-      if (!ParseInt(value, &options->choose)) return badValue();
-      options->hasChoose = true;
-      ++i;
-    } else if (option == "--answer") {
-      if (!needValue() || !ToCp1252(value, &options->answer, error)) return false;
-      ++i;
-    } else {
-      rest->push_back(option);
-    }
-  }
-  return true;
+void AddPreviewOptions(CLI::App* command, PreviewOptions* options) {
+  AddBookDirectory(command, &options->bookDir);
+  AddNumberOption(command, "--paragraph", &options->paragraph, kLowestNumber, kHighestNumber,
+                  "the paragraph to build (default " + std::to_string(options->paragraph) + ")");
+  AddReaderText(command, "--markup", &options->markup, &options->hasMarkup,
+                "build TEXT as the page text of that paragraph");
+  command
+      ->add_option_function<std::vector<std::string>>(
+          "--set",
+          [options](const std::vector<std::string>& texts) {
+            for (const std::string& text : texts) {
+              std::pair<int, int> assignment;
+              ParseAssignment(text, &assignment);
+              options->sets.push_back(assignment);
+            }
+          },
+          "preset variable V's value to X")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            std::pair<int, int> assignment;
+            return ParseAssignment(text, &assignment) ? std::string() : "bad value " + text;
+          },
+          ""))
+      ->type_name("V=X");
+  AddNumberListOption(command, "--flag", &options->flags, kLowestNumber, kHighestNumber,
+                      "preset variable V's flag");
+  AddNumberListOption(command, "--enable-restart", &options->restarts, kLowestNumber,
+                      kHighestNumber, "preset restart point K as recorded");
+  command
+      ->add_option_function<std::string>(
+          "--sound", [options](const std::string& text) { options->soundOff = text == "off"; },
+          "off: sounds off")
+      ->type_name("off|on")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            return text == "off" || text == "on" ? std::string() : "bad value " + text;
+          },
+          ""))
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  AddNumberOption(command, "--seed", &options->seed, 0, UINT32_MAX,
+                  "seed the random generator with S", &options->hasSeed);
+  AddNumberOption(command, "--choose", &options->choose, kLowestNumber, kHighestNumber,
+                  "after the build, choose the control with that id", &options->hasChoose);
+  AddReaderText(command, "--answer", &options->answer, nullptr,
+                "the text typed into the edit box chosen with --choose");
 }
 
 Preview::Preview(PreviewOptions options) : options_(std::move(options)) {}

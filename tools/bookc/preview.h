@@ -10,6 +10,7 @@
 
 #include "platform/headless/headless_platform.h"
 #include "shell/reader.h"
+#include "tools/bookc/command_line.h"
 #include "tools/bookc/packing.h"
 
 namespace bookc {
@@ -36,14 +37,8 @@ struct PreviewOptions {
   int lineHeight = 16;
 };
 
-// Reads `BOOKDIR [options]` from argv[first..]. Options a command adds itself are left in
-// *rest (each option with the arguments that follow it, in order). False with a message on
-// a malformed option.
-bool ParsePreviewOptions(int argc, char** argv, int first, PreviewOptions* options,
-                         std::vector<std::string>* rest, std::string* error);
-
-// The text of the options every preview command accepts, for usage messages.
-const char* PreviewOptionsHelp();
+// Adds BOOKDIR and the options every preview command accepts to the command.
+void AddPreviewOptions(CLI::App* command, PreviewOptions* options);
 
 class Preview {
  public:

@@ -1,7 +1,7 @@
 // bookc render: builds one page of a book with the real reader core and prints it as JSON.
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "tools/bookc/commands.h"
 #include "tools/bookc/json.h"
@@ -9,20 +9,14 @@
 
 namespace bookc {
 
-int RunRenderCommand(int argc, char** argv) {
-  PreviewOptions options;
-  std::vector<std::string> rest;
+namespace {
+
+int Render(const PreviewOptions& options) {
   std::string error;
-  if (!ParsePreviewOptions(argc, argv, 2, &options, &rest, &error) || !rest.empty()) {
-    std::fprintf(stderr, "bookc render: %s\nusage: bookc render BOOKDIR [options]\n%s",
-                 rest.empty() ? error.c_str() : ("unknown option " + rest.front()).c_str(),
-                 PreviewOptionsHelp());
-    return 2;
-  }
   Preview preview(options);
   if (!preview.Load(&error)) {
     std::fprintf(stderr, "bookc render: %s\n", error.c_str());
-    return 1;
+    return kExitFailure;
   }
   preview.BuildPage();
   std::string out;
@@ -39,7 +33,17 @@ int RunRenderCommand(int argc, char** argv) {
   }
   preview.PrintChanges(&out);
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return 0;
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddRenderCommand(CLI::App* program, CommandRun* run) {
+  CLI::App* command =
+      program->add_subcommand("render", "a page built by the reader core, as JSON lines");
+  const auto options = std::make_shared<PreviewOptions>();
+  AddPreviewOptions(command, options.get());
+  command->callback([=] { *run = [=] { return Render(*options); }; });
 }
 
 }  // namespace bookc

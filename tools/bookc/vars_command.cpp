@@ -20,13 +20,10 @@ Json Values(const VariableSource& v) {
   return values;
 }
 
-}  // namespace
-
-int RunVarsCommand(int argc, char** argv) {
-  if (argc != 3) return UsageError("vars BOOKDIR");
+int Vars(const std::string& directory) {
   std::vector<Diagnostic> diagnostics;
   BookSource source;
-  const bool loaded = LoadBookSource(argv[2], &source, &diagnostics);
+  const bool loaded = LoadBookSource(directory, &source, &diagnostics);
   const Severity errors = Severity::Error;
   PrintDiagnostics(stderr, diagnostics, &errors);
   std::string out;
@@ -42,6 +39,12 @@ int RunVarsCommand(int argc, char** argv) {
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return loaded ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+void AddVarsCommand(CLI::App* program, CommandRun* run) {
+  AddBookCommand(program, run, "vars", "the variable table, one JSON object a line", Vars);
 }
 
 }  // namespace bookc

@@ -74,6 +74,7 @@ def cases(bookc):
             result.append((f"{book} {name}", args, False, None))
         result.append((f"{book} compile", ["compile", book, "{out}", "--function", "IdentityBook"],
                        False, "out"))
+        result.append((f"{book} assets", ["assets", book, "{out}"], False, "out"))
         if book != "data/quenmoor":
             result.append((f"{book} explore", ["explore", book, "--json", "--max-states",
                                                 EXPLORE_STATES], False, None))

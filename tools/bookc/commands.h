@@ -19,11 +19,12 @@ void AddRenderCommand(CLI::App* program, CommandRun* run);   // render BOOKDIR [
 void AddLayoutCommand(CLI::App* program, CommandRun* run);   // layout BOOKDIR [options]
 void AddPlayCommand(CLI::App* program, CommandRun* run);     // play BOOKDIR --random N --seed S
 void AddExploreCommand(CLI::App* program, CommandRun* run);  // explore BOOKDIR [options]
+void AddAssetsCommand(CLI::App* program, CommandRun* run);   // assets BOOKDIR OUT.cmake
 
 // In the order the help lists them.
 inline constexpr AddCommand kCommands[] = {
     AddCompileCommand, AddCheckCommand,  AddStatsCommand, AddVarsCommand,    AddGraphCommand,
-    AddRenderCommand,  AddLayoutCommand, AddPlayCommand,  AddExploreCommand,
+    AddRenderCommand,  AddLayoutCommand, AddPlayCommand,  AddExploreCommand, AddAssetsCommand,
 };
 
 }  // namespace bookc

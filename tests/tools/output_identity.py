@@ -101,6 +101,10 @@ def option_cases():
          "1"],
         ["play", q, "--random", "5", "--seed", "9", "--steps", "50", "--loop-limit", "3",
          "--jobs", "2", "--start-restart", "1"],
+        ["render", q, "--paragraph", "3", "--paragraph", "2", "--sound", "off", "--sound", "on"],
+        ["layout", q, "--client", "300", "200", "--client", "200", "150"],
+        ["explore", "tests/tools/books/vault", "--act", "Hall=20-23", "--by-act", "--json",
+         "--max-states", "500"],
         ["--version"],
     ]
     bad = [
@@ -112,6 +116,9 @@ def option_cases():
         ["play", q, "--random", "1", "--seed", "1", "--jobs", "257"], ["graph"],
         ["graph", q, "--bogus"], ["graph", "tests/no/such/book"], ["render", "tests/no/such/book"],
         ["compile", q], ["check"], ["stats"], ["vars"], ["explore", q, "--max-states", "x"],
+        ["render", q, "--flag", "3", "4"], ["layout", q, "--client", "300", "200", "7"],
+        ["play", q, "--random", "5", "--seed", "1", "--jobs", "2", "3"], ["check", q, "extra"],
+        ["explore", q, "--act", "Hall=20"], ["explore", q, "--no-start"],
     ]
     result = [("options " + " ".join(args), args, False, None) for args in ok]
     result += [("fails " + " ".join(args), args, True, None) for args in bad]

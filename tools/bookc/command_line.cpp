@@ -6,21 +6,13 @@
 
 namespace bookc {
 
-CLI::Validator WholeNumber(long lowest, long highest) {
-  const std::string range = std::to_string(lowest) + " to " + std::to_string(highest);
-  return CLI::Validator(
-      [lowest, highest, range](const std::string& text) {
-        long value = 0;
-        if (ParseInteger(text, &value) && value >= lowest && value <= highest) return std::string();
-        return "bad value " + text + " (a whole number from " + range + ")";
-      },
-      std::to_string(lowest) + ".." + std::to_string(highest));
-}
-
-long WholeNumberValue(const std::string& text) {
-  long value = 0;
-  ParseInteger(text, &value);
-  return value;
+ParseValue<long> WholeNumber(long lowest, long highest) {
+  return [lowest, highest](const std::string& text, long* value, std::string* problem) {
+    if (ParseInteger(text, value) && *value >= lowest && *value <= highest) return true;
+    *problem = "bad value " + text + " (a whole number from " + std::to_string(lowest) + " to " +
+               std::to_string(highest) + ")";
+    return false;
+  };
 }
 
 CLI::Option* AddBookDirectory(CLI::App* command, std::string* directory) {

@@ -17,27 +17,63 @@ inline constexpr int kExitUsage = 2;
 // What the chosen subcommand runs once its command line has been read: the exit status.
 using CommandRun = std::function<int()>;
 
-// Accepts a decimal whole number from lowest to highest.
-CLI::Validator WholeNumber(long lowest, long highest);
+// Reads the text of one value of an option: false, with the reason in *problem, when the text
+// is not one.
+template <typename T>
+using ParseValue = std::function<bool(const std::string& text, T* value, std::string* problem)>;
 
-// The value of a text that WholeNumber accepted.
-long WholeNumberValue(const std::string& text);
+// Refuses the values that `parse` refuses, with its reason.
+template <typename T>
+CLI::Validator ValueCheck(ParseValue<T> parse) {
+  return CLI::Validator(
+      [parse](const std::string& text) {
+        T value{};
+        std::string problem;
+        return parse(text, &value, &problem) ? std::string() : problem;
+      },
+      "");
+}
+
+// An option that takes one value each time it is given. `parse` refuses a malformed value (the
+// command line is then malformed); `use` gets each value in the order given. By default every
+// value counts; ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast) keeps the last one.
+template <typename T>
+CLI::Option* AddValueOption(CLI::App* command, const std::string& name, const std::string& typeName,
+                            ParseValue<T> parse, std::function<void(const T&)> use,
+                            const std::string& help) {
+  return command
+      ->add_option_function<std::vector<std::string>>(
+          name,
+          [parse, use](const std::vector<std::string>& texts) {
+            for (const std::string& text : texts) {
+              T value{};
+              std::string problem;
+              if (parse(text, &value, &problem)) use(value);
+            }
+          },
+          help)
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->type_name(typeName)
+      ->check(ValueCheck(parse));
+}
+
+// A decimal whole number from lowest to highest.
+ParseValue<long> WholeNumber(long lowest, long highest);
 
 // An option with one number, kept in *value (and *given set when there is one); given again,
 // the last one counts.
 template <typename T>
 CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, T* value, long lowest,
                              long highest, const std::string& help, bool* given = nullptr) {
-  return command
-      ->add_option_function<std::string>(
-          name,
-          [value, given](const std::string& text) {
-            *value = static_cast<T>(WholeNumberValue(text));
-            if (given != nullptr) *given = true;
-          },
-          help)
-      ->type_name("NUMBER")
-      ->check(WholeNumber(lowest, highest))
+  return AddValueOption<long>(
+             command, name, "NUMBER", WholeNumber(lowest, highest),
+             [value, given](const long& number) {
+               *value = static_cast<T>(number);
+               if (given != nullptr) *given = true;
+             },
+             help)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
@@ -45,17 +81,9 @@ CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, T* valu
 template <typename T>
 CLI::Option* AddNumberListOption(CLI::App* command, const std::string& name, std::vector<T>* values,
                                  long lowest, long highest, const std::string& help) {
-  return command
-      ->add_option_function<std::vector<std::string>>(
-          name,
-          [values](const std::vector<std::string>& texts) {
-            for (const std::string& text : texts) {
-              values->push_back(static_cast<T>(WholeNumberValue(text)));
-            }
-          },
-          help)
-      ->type_name("NUMBER")
-      ->check(WholeNumber(lowest, highest));
+  return AddValueOption<long>(
+      command, name, "NUMBER", WholeNumber(lowest, highest),
+      [values](const long& number) { values->push_back(static_cast<T>(number)); }, help);
 }
 
 // Adds the required BOOKDIR argument.

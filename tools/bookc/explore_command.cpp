@@ -26,16 +26,20 @@ constexpr long kMaxFocusRounds = 20;
 constexpr long kMaxWidth = 3;
 
 // NAME=FIRST-HANDOVER, for example "Act 1=176-335".
-bool ParseAct(const std::string& text, ExploreAct* act) {
+bool ParseAct(const std::string& text, ExploreAct* act, std::string* problem) {
+  const auto refuse = [&] {
+    *problem = "bad act " + text + " (NAME=FIRST-HANDOVER)";
+    return false;
+  };
   const size_t equals = text.rfind('=');
   const size_t dash = text.find('-', equals == std::string::npos ? 0 : equals);
-  if (equals == std::string::npos || equals == 0 || dash == std::string::npos) return false;
+  if (equals == std::string::npos || equals == 0 || dash == std::string::npos) return refuse();
   long first = 0;
   long handOver = 0;
   if (!ParseInteger(text.substr(equals + 1, dash - equals - 1).c_str(), &first) ||
       !ParseInteger(text.substr(dash + 1).c_str(), &handOver) || first < 1 || handOver < 1 ||
       first > qm::kMaxParagraphs || handOver > qm::kMaxParagraphs) {
-    return false;
+    return refuse();
   }
   *act = ExploreAct{text.substr(0, equals), static_cast<int>(first), static_cast<int>(handOver)};
   return true;
@@ -90,25 +94,11 @@ void AddExploreCommand(CLI::App* program, CommandRun* run) {
   command->add_flag_callback(
       "--no-start", [&options] { options.fromStart = false; },
       "not from the start (then --from-restart is needed)");
-  command
-      ->add_option_function<std::vector<std::string>>(
-          "--act",
-          [&options](const std::vector<std::string>& texts) {
-            for (const std::string& text : texts) {
-              ExploreAct act;
-              ParseAct(text, &act);
-              options.acts.push_back(act);
-            }
-          },
-          "an act of the book, NAME=FIRST-HANDOVER (its first paragraph and the one that "
-          "hands over to the next act)")
-      ->check(CLI::Validator(
-          [](const std::string& text) {
-            ExploreAct act;
-            return ParseAct(text, &act) ? std::string() : "bad act " + text;
-          },
-          ""))
-      ->type_name("NAME=FIRST-HANDOVER");
+  AddValueOption<ExploreAct>(
+      command, "--act", "NAME=FIRST-HANDOVER", ParseAct,
+      [&options](const ExploreAct& act) { options.acts.push_back(act); },
+      "an act of the book: its name, its first paragraph and the paragraph that hands over "
+      "to the next act");
   command->add_flag("--by-act", options.stagedActs, "search one act after the other");
   AddNumberOption(command, "--focus-rounds", &options.focusRounds, 0, kMaxFocusRounds,
                   "rounds of searches aimed at the pages not reached");

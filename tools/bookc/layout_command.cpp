@@ -23,20 +23,30 @@ constexpr const char* kPaintNotes =
 
 // The window and metrics options, after those of every preview command.
 void AddLayoutOptions(CLI::App* command, PreviewOptions* options) {
+  const ParseValue<long> size = WholeNumber(1, kLargestOption);
   command
       ->add_option_function<std::vector<std::string>>(
           "--client",
-          [options](const std::vector<std::string>& sizes) {
+          [options, size](const std::vector<std::string>& sizes) {
+            constexpr size_t kPair = 2;
+            if (sizes.size() % kPair != 0) throw CLI::ArgumentMismatch("--client", kPair, 1);
             // Given again, the last pair counts.
-            options->clientWidth = static_cast<int>(WholeNumberValue(sizes[sizes.size() - 2]));
-            options->clientHeight = static_cast<int>(WholeNumberValue(sizes.back()));
+            long width = 0;
+            long height = 0;
+            std::string problem;
+            size(sizes[sizes.size() - kPair], &width, &problem);
+            size(sizes.back(), &height, &problem);
+            options->clientWidth = static_cast<int>(width);
+            options->clientHeight = static_cast<int>(height);
           },
-          "the main window's client size W H (default " + std::to_string(options->clientWidth) +
-              " " + std::to_string(options->clientHeight) + "); the page is the client area " +
-              "above the " + std::to_string(qm::kToolbarHeight) + "-pixel toolbar")
+          "the main window's client size (default " + std::to_string(options->clientWidth) + " " +
+              std::to_string(options->clientHeight) + "); the page is the client area above " +
+              "the " + std::to_string(qm::kToolbarHeight) + "-pixel toolbar")
       ->expected(2)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->type_name("W H")
-      ->check(WholeNumber(1, kLargestOption));
+      ->check(ValueCheck(size));
   AddNumberOption(command, "--scroll", &options->scrollY, 0, kLargestOption,
                   "scroll to position Y (as the scroll bar allows) before the paint");
   AddNumberOption(command, "--char-width", &options->charWidth, 0, kLargestOption,

@@ -16,46 +16,46 @@ constexpr long kLowestNumber = INT16_MIN;
 constexpr long kHighestNumber = UINT16_MAX;
 
 // V=X of --set.
-bool ParseAssignment(const std::string& text, std::pair<int, int>* assignment) {
+bool ParseAssignment(const std::string& text, std::pair<int, int>* assignment,
+                     std::string* problem) {
   const size_t equals = text.find('=');
   long v = 0;
   long x = 0;
-  if (equals == std::string::npos || !ParseInteger(text.substr(0, equals), &v) ||
-      !ParseInteger(text.substr(equals + 1), &x) || v < kLowestNumber || v > kHighestNumber ||
-      x < kLowestNumber || x > kHighestNumber) {
+  if (equals == std::string::npos ||
+      !WholeNumber(kLowestNumber, kHighestNumber)(text.substr(0, equals), &v, problem) ||
+      !WholeNumber(kLowestNumber, kHighestNumber)(text.substr(equals + 1), &x, problem)) {
+    *problem = "bad value " + text + " (V=X)";
     return false;
   }
   *assignment = {static_cast<int>(v), static_cast<int>(x)};
   return true;
 }
 
-bool ToCp1252(const std::string& utf8, std::string* out, std::string* problem) {
+// A text the reader shows, from the command line's UTF-8 to Windows-1252.
+bool ParseReaderText(const std::string& utf8, std::string* text, std::string* problem) {
   std::string why;
-  if (Utf8ToWindows1252(utf8, out, &why)) return true;
+  if (Utf8ToWindows1252(utf8, text, &why)) return true;
   *problem = "text cannot be shown by the reader: " + why;
   return false;
 }
 
-// An option with a text the reader shows, kept in Windows-1252.
-CLI::Option* AddReaderText(CLI::App* command, const std::string& name, std::string* text,
-                           bool* given, const std::string& help) {
-  return command
-      ->add_option_function<std::string>(
-          name,
-          [text, given](const std::string& utf8) {
-            std::string problem;
-            ToCp1252(utf8, text, &problem);
-            if (given != nullptr) *given = true;
-          },
-          help)
-      ->check(CLI::Validator(
-          [](const std::string& utf8) {
-            std::string converted;
-            std::string problem;
-            return ToCp1252(utf8, &converted, &problem) ? std::string() : problem;
-          },
-          ""))
-      ->type_name("TEXT")
+bool ParseSound(const std::string& text, bool* off, std::string* problem) {
+  *off = text == "off";
+  if (*off || text == "on") return true;
+  *problem = "bad value " + text + " (off or on)";
+  return false;
+}
+
+// An option with a text the reader shows, kept in Windows-1252; given again, the last counts.
+void AddReaderText(CLI::App* command, const std::string& name, std::string* text, bool* given,
+                   const std::string& help) {
+  AddValueOption<std::string>(
+      command, name, "TEXT", ParseReaderText,
+      [text, given](const std::string& converted) {
+        *text = converted;
+        if (given != nullptr) *given = true;
+      },
+      help)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
@@ -80,38 +80,17 @@ void AddPreviewOptions(CLI::App* command, PreviewOptions* options) {
                   "the paragraph to build (default " + std::to_string(options->paragraph) + ")");
   AddReaderText(command, "--markup", &options->markup, &options->hasMarkup,
                 "build TEXT as the page text of that paragraph");
-  command
-      ->add_option_function<std::vector<std::string>>(
-          "--set",
-          [options](const std::vector<std::string>& texts) {
-            for (const std::string& text : texts) {
-              std::pair<int, int> assignment;
-              ParseAssignment(text, &assignment);
-              options->sets.push_back(assignment);
-            }
-          },
-          "preset variable V's value to X")
-      ->check(CLI::Validator(
-          [](const std::string& text) {
-            std::pair<int, int> assignment;
-            return ParseAssignment(text, &assignment) ? std::string() : "bad value " + text;
-          },
-          ""))
-      ->type_name("V=X");
+  AddValueOption<std::pair<int, int>>(
+      command, "--set", "V=X", ParseAssignment,
+      [options](const std::pair<int, int>& assignment) { options->sets.push_back(assignment); },
+      "preset variable V's value to X");
   AddNumberListOption(command, "--flag", &options->flags, kLowestNumber, kHighestNumber,
                       "preset variable V's flag");
   AddNumberListOption(command, "--enable-restart", &options->restarts, kLowestNumber,
                       kHighestNumber, "preset restart point K as recorded");
-  command
-      ->add_option_function<std::string>(
-          "--sound", [options](const std::string& text) { options->soundOff = text == "off"; },
-          "off: sounds off")
-      ->type_name("off|on")
-      ->check(CLI::Validator(
-          [](const std::string& text) {
-            return text == "off" || text == "on" ? std::string() : "bad value " + text;
-          },
-          ""))
+  AddValueOption<bool>(
+      command, "--sound", "off|on", ParseSound,
+      [options](const bool& off) { options->soundOff = off; }, "off: sounds off")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   AddNumberOption(command, "--seed", &options->seed, 0, UINT32_MAX,
                   "seed the random generator with S", &options->hasSeed);

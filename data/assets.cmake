@@ -1,7 +1,8 @@
 # data/assets.cmake: turns the picture, toolbar, icon and sound sources of the book into the
 # resource files the front ends embed. Included by the top-level CMakeLists.txt.
 #
-# Variables set here (at configure time, from data/quenmoor/pictures.txt and sounds.txt):
+# Variables set here (at configure time, from data/quenmoor/pictures.txt and sounds.txt as bookc
+# reads them: see "the book's tables" below):
 #
 #   QM_ASSET_DIR      directory of every generated asset (${CMAKE_BINARY_DIR}/assets)
 #   QM_BITMAP_IDS     every bitmap resource id, in this order: the picture table's resource ids
@@ -98,51 +99,6 @@ function(qm_write_if_changed path content)
   file(WRITE ${path} "${content}")
 endfunction()
 
-# Reads a `|`-separated table file into a list of rows, each row with its fields joined by `|`.
-# Comment lines (`##`) and blank lines are dropped. Semicolons and square brackets, which would
-# break CMake lists, are replaced by commas and parentheses (only descriptions contain them, and
-# the build does not use descriptions).
-function(qm_read_table path out_rows)
-  set(_rows "")
-  if(EXISTS ${path})
-    file(READ ${path} _text)
-    string(REPLACE "\r" "" _text "${_text}")
-    string(REPLACE ";" "," _text "${_text}")
-    string(REPLACE "[" "(" _text "${_text}")
-    string(REPLACE "]" ")" _text "${_text}")
-    string(REPLACE "\n" ";" _lines "${_text}")
-    foreach(_line IN LISTS _lines)
-      string(STRIP "${_line}" _line)
-      if(_line STREQUAL "" OR _line MATCHES "^##")
-        continue()
-      endif()
-      list(APPEND _rows "${_line}")
-    endforeach()
-  endif()
-  set(${out_rows} "${_rows}" PARENT_SCOPE)
-endfunction()
-
-# Splits one table row into its trimmed fields (at most COUNT; the last keeps any further `|`).
-function(qm_split_row row count out_fields)
-  set(_fields "")
-  set(_rest "${row}")
-  math(EXPR _last "${count} - 1")
-  foreach(_i RANGE 1 ${_last})
-    string(FIND "${_rest}" "|" _bar)
-    if(_bar EQUAL -1)
-      break()
-    endif()
-    string(SUBSTRING "${_rest}" 0 ${_bar} _field)
-    math(EXPR _next "${_bar} + 1")
-    string(SUBSTRING "${_rest}" ${_next} -1 _rest)
-    string(STRIP "${_field}" _field)
-    list(APPEND _fields "${_field}")
-  endforeach()
-  string(STRIP "${_rest}" _rest)
-  list(APPEND _fields "${_rest}")
-  set(${out_fields} "${_fields}" PARENT_SCOPE)
-endfunction()
-
 # Adds the rule SVG -> PNG (W x H) -> 24-bit BMP. PARAMS is the parameter file of this output.
 function(qm_add_bitmap id svg width height params)
   set(_png ${_qm_png_dir}/${id}.png)
@@ -157,7 +113,7 @@ function(qm_add_bitmap id svg width height params)
     VERBATIM)
 endfunction()
 
-# ---- story pictures --------------------------------------------------------------------------
+# ---- pictures and sounds of the book ---------------------------------------------------------
 
 file(MAKE_DIRECTORY ${_qm_bitmap_dir} ${_qm_png_dir} ${_qm_param_dir} ${_qm_sound_dir}
      ${QM_ASSET_DIR}/placeholders)
@@ -166,45 +122,112 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
 # Makes the build re-run the configure step when an SVG appears or disappears.
 file(GLOB _qm_existing_svgs CONFIGURE_DEPENDS ${_qm_book_dir}/pictures/*.svg)
 
-set(QM_PICTURE_IDS "")
-set(_qm_picture_numbers "")
-qm_read_table(${_qm_picture_table} _qm_rows)
-foreach(_qm_row IN LISTS _qm_rows)
-  qm_split_row("${_qm_row}" 6 _f)
-  list(LENGTH _f _qm_count)
-  if(_qm_count LESS 5)
-    message(WARNING "assets: pictures.txt: short row skipped: ${_qm_row}")
-    continue()
-  endif()
-  list(GET _f 0 _qm_number)
-  list(GET _f 1 _qm_id)
-  list(GET _f 2 _qm_w)
-  list(GET _f 3 _qm_h)
-  list(GET _f 4 _qm_file)
-  set(_qm_svg ${_qm_book_dir}/${_qm_file})
-  if(_qm_file STREQUAL "" OR NOT EXISTS ${_qm_svg})
+# Called by the asset list for each row of pictures.txt, in picture number order.
+function(qm_book_picture number id width height file)
+  set(_qm_svg ${_qm_book_dir}/${file})
+  if("${file}" STREQUAL "" OR NOT EXISTS ${_qm_svg})
     # No drawing yet: a framed rectangle with the picture number keeps the build going.
-    set(_qm_svg ${QM_ASSET_DIR}/placeholders/p${_qm_number}.svg)
-    math(EXPR _qm_fw "${_qm_w} - 2")
-    math(EXPR _qm_fh "${_qm_h} - 2")
-    math(EXPR _qm_cx "${_qm_w} / 2")
-    math(EXPR _qm_cy "${_qm_h} / 2")
-    math(EXPR _qm_pt "${_qm_h} / 4")
+    set(_qm_svg ${QM_ASSET_DIR}/placeholders/p${number}.svg)
+    math(EXPR _qm_fw "${width} - 2")
+    math(EXPR _qm_fh "${height} - 2")
+    math(EXPR _qm_cx "${width} / 2")
+    math(EXPR _qm_cy "${height} / 2")
+    math(EXPR _qm_pt "${height} / 4")
     string(CONCAT _qm_placeholder
-      "<svg xmlns='http://www.w3.org/2000/svg' width='${_qm_w}' height='${_qm_h}'>\n"
+      "<svg xmlns='http://www.w3.org/2000/svg' width='${width}' height='${height}'>\n"
       "<rect x='1' y='1' width='${_qm_fw}' height='${_qm_fh}' fill='#f4f1ea' stroke='#7a7468' "
       "stroke-width='2'/>\n"
       "<text x='${_qm_cx}' y='${_qm_cy}' font-family='Open Sans' font-size='${_qm_pt}' "
-      "fill='#7a7468' text-anchor='middle' dominant-baseline='central'>${_qm_number}</text>\n"
+      "fill='#7a7468' text-anchor='middle' dominant-baseline='central'>${number}</text>\n"
       "</svg>\n")
     qm_write_if_changed(${_qm_svg} "${_qm_placeholder}")
   endif()
-  set(_qm_params ${_qm_param_dir}/${_qm_id}.txt)
-  qm_write_if_changed(${_qm_params} "${_qm_w} ${_qm_h} ${_qm_svg}\n")
-  qm_add_bitmap(${_qm_id} ${_qm_svg} ${_qm_w} ${_qm_h} ${_qm_params})
-  list(APPEND QM_PICTURE_IDS ${_qm_id})
-  list(APPEND _qm_picture_numbers ${_qm_number})
-endforeach()
+  set(_qm_params ${_qm_param_dir}/${id}.txt)
+  qm_write_if_changed(${_qm_params} "${width} ${height} ${_qm_svg}\n")
+  qm_add_bitmap(${id} ${_qm_svg} ${width} ${height} ${_qm_params})
+  set(QM_PICTURE_IDS ${QM_PICTURE_IDS} ${id} PARENT_SCOPE)
+  set(_qm_picture_numbers ${_qm_picture_numbers} ${number} PARENT_SCOPE)
+endfunction()
+
+# Called by the asset list for each row of sounds.txt, in sound number order.
+function(qm_book_sound number name recipe)
+  if("${recipe}" STREQUAL "")
+    message(STATUS "assets: sound ${name} has no recipe yet; using a beep")
+    set(_qm_args ${QM_SOUND_FALLBACK_RECIPE})
+  else()
+    separate_arguments(_qm_args UNIX_COMMAND "${recipe}")
+  endif()
+  set(_qm_wav ${_qm_sound_dir}/${name}.wav)
+  set(_qm_params ${_qm_param_dir}/sound-${name}.txt)
+  qm_write_if_changed(${_qm_params} "${_qm_args}\n")
+  # -R (a fixed random seed) makes noise and dither come out the same on every build.
+  add_custom_command(
+    OUTPUT ${_qm_wav}
+    COMMAND ${QM_SOX} -R -n -r ${QM_SOUND_RATE} -c ${QM_SOUND_CHANNELS} -b ${QM_SOUND_BITS}
+            ${_qm_wav} ${_qm_args}
+    DEPENDS ${_qm_params}
+    COMMENT "Sound ${name}"
+    VERBATIM)
+  set(QM_SOUND_NAMES ${QM_SOUND_NAMES} ${name} PARENT_SCOPE)
+  set(QM_SOUND_FILES ${QM_SOUND_FILES} ${_qm_wav} PARENT_SCOPE)
+endfunction()
+
+# The program that writes the asset list: the given bookc (`bookc assets`, a cross build's host
+# bookc), or else bookc's table loader compiled on its own here, since this build's bookc does
+# not exist before the build. It is compiled again only when its sources change.
+function(qm_asset_lister out)
+  if(QM_BOOKC AND EXISTS "${QM_BOOKC}")
+    set(${out} ${QM_BOOKC} assets PARENT_SCOPE)
+    return()
+  endif()
+  set(_qm_root ${_qm_data_dir}/..)
+  set(_qm_sources "")
+  foreach(_qm_name book_source cp1252 diagnostic asset_list configure/asset_lists_main)
+    list(APPEND _qm_sources ${_qm_root}/tools/bookc/${_qm_name}.cpp)
+  endforeach()
+  file(GLOB _qm_headers ${_qm_root}/tools/bookc/*.h ${_qm_root}/book/*.h ${_qm_root}/platform/*.h)
+  set(_qm_digests "")
+  foreach(_qm_file IN LISTS _qm_sources _qm_headers)
+    file(SHA256 ${_qm_file} _qm_digest)
+    string(APPEND _qm_digests "${_qm_digest}\n")
+  endforeach()
+  set(_qm_tool ${QM_ASSET_DIR}/lister/asset_lists${CMAKE_EXECUTABLE_SUFFIX})
+  set(_qm_stamp ${QM_ASSET_DIR}/lister/sources.sha256)
+  set(_qm_built "")
+  if(EXISTS ${_qm_tool} AND EXISTS ${_qm_stamp})
+    file(READ ${_qm_stamp} _qm_built)
+  endif()
+  if(NOT _qm_built STREQUAL _qm_digests)
+    file(MAKE_DIRECTORY ${QM_ASSET_DIR}/lister)
+    try_compile(_qm_ok ${QM_ASSET_DIR}/lister/build
+      SOURCES ${_qm_sources}
+      CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${_qm_root}"
+      CXX_STANDARD 20
+      CXX_STANDARD_REQUIRED ON
+      OUTPUT_VARIABLE _qm_log
+      COPY_FILE ${_qm_tool})
+    if(NOT _qm_ok)
+      message(FATAL_ERROR "assets: the asset lister did not compile:\n${_qm_log}")
+    endif()
+    file(WRITE ${_qm_stamp} "${_qm_digests}")
+  endif()
+  set(${out} ${_qm_tool} PARENT_SCOPE)
+endfunction()
+
+# ---- the book's tables -----------------------------------------------------------------------
+
+set(QM_PICTURE_IDS "")
+set(_qm_picture_numbers "")
+set(QM_SOUND_NAMES "")
+set(QM_SOUND_FILES "")
+set(_qm_asset_list ${QM_ASSET_DIR}/book-assets.cmake)
+qm_asset_lister(_qm_lister)
+execute_process(COMMAND ${_qm_lister} ${_qm_book_dir} ${_qm_asset_list}
+                RESULT_VARIABLE _qm_status)
+if(NOT _qm_status EQUAL 0)
+  message(FATAL_ERROR "assets: the asset list of ${_qm_book_dir} could not be written")
+endif()
+include(${_qm_asset_list})
 
 # ---- toolbar ---------------------------------------------------------------------------------
 
@@ -238,44 +261,6 @@ add_custom_command(
   DEPENDS ${_qm_icon_svg}
   COMMENT "Program icon"
   VERBATIM)
-
-# ---- sounds ----------------------------------------------------------------------------------
-
-set(QM_SOUND_NAMES "")
-set(QM_SOUND_FILES "")
-qm_read_table(${_qm_sound_table} _qm_rows)
-foreach(_qm_row IN LISTS _qm_rows)
-  qm_split_row("${_qm_row}" 3 _f)
-  list(LENGTH _f _qm_count)
-  if(_qm_count LESS 2)
-    message(WARNING "assets: sounds.txt: short row skipped: ${_qm_row}")
-    continue()
-  endif()
-  list(GET _f 1 _qm_name)
-  set(_qm_recipe "")
-  if(_qm_count GREATER 2)
-    list(GET _f 2 _qm_recipe)
-  endif()
-  if(_qm_recipe STREQUAL "")
-    message(STATUS "assets: sound ${_qm_name} has no recipe yet; using a beep")
-    set(_qm_args ${QM_SOUND_FALLBACK_RECIPE})
-  else()
-    separate_arguments(_qm_args UNIX_COMMAND "${_qm_recipe}")
-  endif()
-  set(_qm_wav ${_qm_sound_dir}/${_qm_name}.wav)
-  set(_qm_params ${_qm_param_dir}/sound-${_qm_name}.txt)
-  qm_write_if_changed(${_qm_params} "${_qm_args}\n")
-  # -R (a fixed random seed) makes noise and dither come out the same on every build.
-  add_custom_command(
-    OUTPUT ${_qm_wav}
-    COMMAND ${QM_SOX} -R -n -r ${QM_SOUND_RATE} -c ${QM_SOUND_CHANNELS} -b ${QM_SOUND_BITS}
-            ${_qm_wav} ${_qm_args}
-    DEPENDS ${_qm_params}
-    COMMENT "Sound ${_qm_name}"
-    VERBATIM)
-  list(APPEND QM_SOUND_NAMES ${_qm_name})
-  list(APPEND QM_SOUND_FILES ${_qm_wav})
-endforeach()
 
 # ---- targets ---------------------------------------------------------------------------------
 

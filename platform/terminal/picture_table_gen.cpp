@@ -8,34 +8,12 @@
 #include <vector>
 
 #include "tools/bookc/book_source.h"
+#include "tools/bookc/emit_cpp.h"
 
 namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-
-constexpr unsigned char kFirstPrintable = 0x20;
-constexpr unsigned char kLastAscii = 0x7e;
-
-// A C++ string literal: anything but printable ASCII as an octal escape (which, unlike a
-// hexadecimal one, cannot swallow the characters after it).
-std::string Literal(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < kFirstPrintable || byte > kLastAscii) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\%03o", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 // A failed run leaves no half-written table for the build to compile.
 bool WriteThroughTemporary(const std::string& path, const std::string& content) {
@@ -70,7 +48,8 @@ int main(int argc, char** argv) {
       "namespace qm::terminal {\n\nnamespace {\n\n"
       "constexpr PictureDescription kDescriptions[] = {\n";
   for (const bookc::PictureSource& p : book.pictures) {
-    out += "    {" + std::to_string(p.resourceId) + ", " + Literal(p.description) + "},\n";
+    out += "    {" + std::to_string(p.resourceId) + ", " + bookc::CppStringLiteral(p.description) +
+           "},\n";
   }
   // An empty table still needs an element.
   if (book.pictures.empty()) out += "    {0, \"\"},\n";

@@ -117,16 +117,19 @@ TEST(RenderTest, SeedOutOfRangeIsRefused) {
                                                  {"-1", false},
                                                  {"99999999999999999999", false},
                                                  {"12x", false}}) {
-    std::vector<std::string> storage = {"bookc", "render", kFixture, "--seed", seed};
+    std::vector<std::string> storage = {"render", kFixture, "--seed", seed};
     std::vector<char*> argv;
     for (std::string& a : storage) argv.push_back(a.data());
     PreviewOptions options;
-    std::vector<std::string> rest;
-    std::string error;
-    EXPECT_EQ(
-        ParsePreviewOptions(static_cast<int>(argv.size()), argv.data(), 2, &options, &rest, &error),
-        accepted)
-        << seed;
+    CLI::App command;
+    AddPreviewOptions(&command, &options);
+    bool parsed = true;
+    try {
+      command.parse(static_cast<int>(argv.size()), argv.data());
+    } catch (const CLI::ParseError&) {
+      parsed = false;
+    }
+    EXPECT_EQ(parsed, accepted) << seed;
   }
 }
 

@@ -1,5 +1,6 @@
 // bookc check BOOKDIR
 #include <cstdio>
+#include <string>
 
 #include "tools/bookc/book_source.h"
 #include "tools/bookc/check.h"
@@ -9,11 +10,12 @@
 
 namespace bookc {
 
-int RunCheckCommand(int argc, char** argv) {
-  if (argc != 3) return UsageError("check BOOKDIR");
+namespace {
+
+int Check(const std::string& directory) {
   std::vector<Diagnostic> diagnostics;
   BookSource source;
-  LoadBookSource(argv[2], &source, &diagnostics);
+  LoadBookSource(directory, &source, &diagnostics);
   CheckBook(source, &diagnostics);
   // Packing finds the one problem the checks cannot: too much text for the chunks.
   CompiledBook compiled;
@@ -26,6 +28,12 @@ int RunCheckCommand(int argc, char** argv) {
               source.directory.c_str(), errors, CountSeverity(diagnostics, Severity::Warning),
               source.ParagraphCount(), withText);
   return errors > 0 ? kExitFailure : kExitOk;
+}
+
+}  // namespace
+
+void AddCheckCommand(CLI::App* program, CommandRun* run) {
+  AddBookCommand(program, run, "check", "list every problem of the book", Check);
 }
 
 }  // namespace bookc

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace bookc {
 
@@ -34,9 +35,12 @@ bool WriteFileAtomically(const std::string& path, const std::string& content) {
   return !error;
 }
 
-int UsageError(const char* usage) {
-  std::fprintf(stderr, "usage: bookc %s\n", usage);
-  return kExitUsage;
+void AddBookCommand(CLI::App* program, CommandRun* run, const char* name, const char* help,
+                    int (*body)(const std::string& directory)) {
+  CLI::App* command = program->add_subcommand(name, help);
+  const auto directory = std::make_shared<std::string>();
+  AddBookDirectory(command, directory.get());
+  command->callback([=] { *run = [=] { return body(*directory); }; });
 }
 
 }  // namespace bookc

@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "tools/bookc/book_source.h"
+#include "tools/bookc/command_line.h"
 #include "tools/bookc/diagnostic.h"
 #include "tools/bookc/packing.h"
 
 namespace bookc {
-
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;
-inline constexpr int kExitUsage = 2;
 
 // Prints the diagnostics of the given severity (or all when `only` is null), one a line.
 void PrintDiagnostics(std::FILE* out, const std::vector<Diagnostic>& diagnostics,
@@ -26,7 +23,8 @@ bool CompileBookToRun(const std::string& directory, BookSource* source, Compiled
 // Writes the file through a temporary beside it, so a failed run leaves no half file.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
 
-// Prints "usage: bookc <usage>" to stderr and returns kExitUsage.
-int UsageError(const char* usage);
+// Adds a subcommand whose whole command line is BOOKDIR; it runs body(BOOKDIR).
+void AddBookCommand(CLI::App* program, CommandRun* run, const char* name, const char* help,
+                    int (*body)(const std::string& directory));
 
 }  // namespace bookc

@@ -1,7 +1,7 @@
 // bookc compile BOOKDIR OUT.cpp [--function NAME]
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "tools/bookc/book_source.h"
@@ -13,23 +13,18 @@
 
 namespace bookc {
 
-int RunCompileCommand(int argc, char** argv) {
-  constexpr const char* kUsage = "compile BOOKDIR OUT.cpp [--function NAME]";
+namespace {
+
+struct CompileArguments {
   std::string directory;
   std::string output;
   EmitOptions options;
-  for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--function") == 0 && i + 1 < argc) {
-      options.functionName = argv[++i];
-    } else if (directory.empty()) {
-      directory = argv[i];
-    } else if (output.empty()) {
-      output = argv[i];
-    } else {
-      return UsageError(kUsage);
-    }
-  }
-  if (output.empty()) return UsageError(kUsage);
+};
+
+int Compile(CompileArguments arguments) {
+  const std::string& directory = arguments.directory;
+  const std::string& output = arguments.output;
+  EmitOptions& options = arguments.options;
   if (!IsIdentifier(options.functionName)) {
     std::fprintf(stderr, "bookc: '%s' is not a C++ identifier\n", options.functionName.c_str());
     return kExitUsage;
@@ -51,6 +46,21 @@ int RunCompileCommand(int argc, char** argv) {
     return kExitFailure;
   }
   return kExitOk;
+}
+
+}  // namespace
+
+void AddCompileCommand(CLI::App* program, CommandRun* run) {
+  CLI::App* command = program->add_subcommand("compile", "check the book and write its C++ tables");
+  const auto arguments = std::make_shared<CompileArguments>();
+  AddBookDirectory(command, &arguments->directory);
+  command->add_option("OUT.cpp", arguments->output, "the C++ source to write")->required();
+  command
+      ->add_option("--function", arguments->options.functionName,
+                   "the name of the function that returns the book")
+      ->capture_default_str()
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  command->callback([=] { *run = [=] { return Compile(*arguments); }; });
 }
 
 }  // namespace bookc

@@ -11,26 +11,11 @@ namespace {
 constexpr int kNumbersPerLine = 24;
 constexpr unsigned kFirstHighByte = 0x80;
 constexpr int kOctalDigits = 3;
+constexpr unsigned kDelete = 0x7F;
 
-// A string literal with every byte outside printable ASCII as a three-digit octal escape
-// (octal escapes stop after three digits, so a following digit cannot join them).
+// A null text of the tables stays null.
 std::string Literal(const char* text) {
-  if (text == nullptr) return "nullptr";
-  std::string out = "\"";
-  for (const char* p = text; *p != '\0'; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (byte == '"' || byte == '\\' || byte == '?') {
-      out += '\\';
-      out += static_cast<char>(byte);
-    } else if (byte >= ' ' && byte < 0x7F) {
-      out += static_cast<char>(byte);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\%0*o", kOctalDigits, byte);
-      out += escape;
-    }
-  }
-  return out + "\"";
+  return text == nullptr ? "nullptr" : CppStringLiteral(text);
 }
 
 // One element of a char brace list; bytes above 127 go through a cast so that the list is
@@ -177,6 +162,24 @@ void EmitBook(std::ostream& out, const qm::Book& book) {
 }
 
 }  // namespace
+
+std::string CppStringLiteral(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\' || byte == '?') {
+      out += '\\';
+      out += c;
+    } else if (byte >= ' ' && byte < kDelete) {
+      out += c;
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\%0*o", kOctalDigits, byte);
+      out += escape;
+    }
+  }
+  return out + "\"";
+}
 
 bool IsIdentifier(const std::string& name) {
   if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;

@@ -20,6 +20,7 @@
 
 #include "tools/bookc/analysis.h"
 #include "tools/bookc/cp1252.h"
+#include "tools/bookc/json.h"
 #include "tools/bookc/locked_session.h"
 #include "tools/bookc/markup.h"
 #include "tools/bookc/preview.h"
@@ -1341,16 +1342,14 @@ const char* UnreachedKind(ExploreUnreached::Kind kind) {
   return "unexplained";
 }
 
-std::string JsonRoute(const PlayPath& route) {
-  std::string out = "[";
-  for (size_t i = 0; i < route.size(); ++i) {
-    if (i) out += ",";
-    out += "{\"paragraph\":" + std::to_string(route[i].paragraph) +
-           ",\"story\":" + (route[i].story ? "true" : "false");
-    if (!route[i].action.empty()) out += ",\"choice\":" + JsonUtf8String(route[i].action);
-    out += "}";
+Json JsonRoute(const PlayPath& route) {
+  Json out = Json::array();
+  for (const auto& step : route) {
+    Json json = {{"paragraph", step.paragraph}, {"story", step.story}};
+    if (!step.action.empty()) json["choice"] = step.action;
+    out.push_back(std::move(json));
   }
-  return out + "]";
+  return out;
 }
 
 }  // namespace
@@ -1587,50 +1586,61 @@ std::string FormatExploreReport(const BookSource& source, const ExploreReport& r
 
 std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) {
   std::string out;
-  if (!r.error.empty()) return "{\"type\":\"error\",\"text\":" + JsonString(r.error) + "}\n";
-  out += "{\"type\":\"summary\",\"states\":" + std::to_string(r.states) +
-         ",\"expanded\":" + std::to_string(r.expanded) +
-         ",\"choices\":" + std::to_string(r.choices) + ",\"seconds\":" + std::to_string(r.seconds) +
-         ",\"threads\":" + std::to_string(r.jobs) +
-         ",\"storedBytes\":" + std::to_string(r.storedBytes) +
-         ",\"noveltyBytes\":" + std::to_string(r.noveltyBytes) +
-         ",\"peakResidentBytes\":" + std::to_string(r.peakResidentBytes) +
-         ",\"cut\":" + (r.Cut() ? "true" : "false") +
-         ",\"complete\":" + (r.Complete() ? "true" : "false") +
-         ",\"stages\":" + std::to_string(r.stages) + ",\"rounds\":" + std::to_string(r.rounds) +
-         ",\"failed\":" + (r.Failed() ? "true" : "false") + "}\n";
+  if (!r.error.empty()) {
+    AppendJsonLine(&out, {{"type", "error"}, {"text", Windows1252Text(r.error)}});
+    return out;
+  }
+  AppendJsonLine(&out, {{"type", "summary"},
+                        {"states", r.states},
+                        {"expanded", r.expanded},
+                        {"choices", r.choices},
+                        {"seconds", SixDecimals(r.seconds)},
+                        {"threads", r.jobs},
+                        {"storedBytes", r.storedBytes},
+                        {"noveltyBytes", r.noveltyBytes},
+                        {"peakResidentBytes", r.peakResidentBytes},
+                        {"cut", r.Cut()},
+                        {"complete", r.Complete()},
+                        {"stages", r.stages},
+                        {"rounds", r.rounds},
+                        {"failed", r.Failed()}});
   for (const ExploreFinding& p : r.pages) {
     const ParagraphSource* page = source.Paragraph(p.paragraph);
-    out += "{\"type\":\"page\",\"paragraph\":" + std::to_string(p.paragraph) +
-           ",\"heading\":" + JsonUtf8String(page ? ParagraphHeading(*page) : std::string()) +
-           ",\"states\":" + std::to_string(p.states) + ",\"route\":" + JsonRoute(p.route) + "}\n";
+    AppendJsonLine(&out, {{"type", "page"},
+                          {"paragraph", p.paragraph},
+                          {"heading", page ? ParagraphHeading(*page) : std::string()},
+                          {"states", p.states},
+                          {"route", JsonRoute(p.route)}});
   }
   for (const ExploreUnreached& u : r.unreached) {
     const bool unproven = u.kind == ExploreUnreached::Kind::Unexplained && !r.Complete();
-    out += "{\"type\":\"unreached\",\"paragraph\":" + std::to_string(u.paragraph) +
-           ",\"why\":" + JsonUtf8String(u.why) + ",\"kind\":\"" +
-           (unproven ? "not-proven" : UnreachedKind(u.kind)) + "\"}\n";
+    AppendJsonLine(&out, {{"type", "unreached"},
+                          {"paragraph", u.paragraph},
+                          {"why", u.why},
+                          {"kind", unproven ? "not-proven" : UnreachedKind(u.kind)}});
   }
   for (const ExploreEnding& e : r.endings) {
-    out += "{\"type\":\"ending\",\"paragraph\":" + std::to_string(e.paragraph) +
-           ",\"label\":" + JsonUtf8String(e.label) + ",\"states\":" + std::to_string(e.states) +
-           ",\"probability\":" + std::to_string(e.probability) +
-           ",\"route\":" + JsonRoute(e.route) + "}\n";
+    AppendJsonLine(&out, {{"type", "ending"},
+                          {"paragraph", e.paragraph},
+                          {"label", e.label},
+                          {"states", e.states},
+                          {"probability", SixDecimals(e.probability)},
+                          {"route", JsonRoute(e.route)}});
   }
   for (const ExploreActRoute& a : r.acts) {
-    out += "{\"type\":\"act\",\"name\":" + JsonUtf8String(a.act.name) +
-           ",\"first\":" + std::to_string(a.act.first) +
-           ",\"handOver\":" + std::to_string(a.act.handOver) +
-           ",\"reached\":" + (a.reached ? "true" : "false") + ",\"route\":" + JsonRoute(a.route) +
-           "}\n";
+    AppendJsonLine(&out, {{"type", "act"},
+                          {"name", a.act.name},
+                          {"first", a.act.first},
+                          {"handOver", a.act.handOver},
+                          {"reached", a.reached},
+                          {"route", JsonRoute(a.route)}});
   }
   const auto findings = [&](const char* type, const std::vector<ExploreFinding>& list) {
     for (const ExploreFinding& f : list) {
-      out += std::string("{\"type\":\"") + type +
-             "\",\"paragraph\":" + std::to_string(f.paragraph) +
-             ",\"states\":" + std::to_string(f.states);
-      if (!f.text.empty()) out += ",\"text\":" + JsonUtf8String(f.text);
-      out += ",\"route\":" + JsonRoute(f.route) + "}\n";
+      Json json = {{"type", type}, {"paragraph", f.paragraph}, {"states", f.states}};
+      if (!f.text.empty()) json["text"] = f.text;
+      json["route"] = JsonRoute(f.route);
+      AppendJsonLine(&out, json);
     }
   };
   findings("error-box", r.errorBoxes);
@@ -1638,11 +1648,13 @@ std::string FormatExploreJson(const BookSource& source, const ExploreReport& r) 
   findings("self-loop", r.selfLoops);
   findings("random-build", r.randomBuilds);
   for (int v : r.testedNeverSet) {
-    out += "{\"type\":\"tested-never-set\",\"variable\":" + std::to_string(v) + "}\n";
+    AppendJsonLine(&out, {{"type", "tested-never-set"}, {"variable", v}});
   }
   for (const ExploreVariant& v : r.variants) {
-    out += "{\"type\":\"variant\",\"states\":" + std::to_string(v.states) +
-           ",\"text\":" + JsonString(v.text) + ",\"route\":" + JsonRoute(v.route) + "}\n";
+    AppendJsonLine(&out, {{"type", "variant"},
+                          {"states", v.states},
+                          {"text", Windows1252Text(v.text)},
+                          {"route", JsonRoute(v.route)}});
   }
   return out;
 }

@@ -7,9 +7,9 @@
 // no unwritten page.
 #include <unistd.h>  // isatty
 
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,105 +23,97 @@ namespace bookc {
 namespace {
 
 constexpr long kMaxFocusRounds = 20;
-
-constexpr const char* kUsage =
-    "explore BOOKDIR [--max-states N] [--max-seconds S] [--width W] [--jobs J] "
-    "[--from-restart K]... "
-    "[--no-start] [--act NAME=FIRST-HANDOVER]... [--by-act] [--focus-rounds N] [--variants N] "
-    "[--not-proven-passes] [--json]";
+constexpr long kMaxWidth = 3;
 
 // NAME=FIRST-HANDOVER, for example "Act 1=176-335".
-bool ParseAct(const std::string& text, ExploreAct* act) {
+bool ParseAct(const std::string& text, ExploreAct* act, std::string* problem) {
+  const auto refuse = [&] {
+    *problem = "bad act " + text + " (NAME=FIRST-HANDOVER)";
+    return false;
+  };
   const size_t equals = text.rfind('=');
   const size_t dash = text.find('-', equals == std::string::npos ? 0 : equals);
-  if (equals == std::string::npos || equals == 0 || dash == std::string::npos) return false;
+  if (equals == std::string::npos || equals == 0 || dash == std::string::npos) return refuse();
   long first = 0;
   long handOver = 0;
   if (!ParseInteger(text.substr(equals + 1, dash - equals - 1).c_str(), &first) ||
       !ParseInteger(text.substr(dash + 1).c_str(), &handOver) || first < 1 || handOver < 1 ||
       first > qm::kMaxParagraphs || handOver > qm::kMaxParagraphs) {
-    return false;
+    return refuse();
   }
   *act = ExploreAct{text.substr(0, equals), static_cast<int>(first), static_cast<int>(handOver)};
   return true;
 }
 
-bool ParseArguments(int argc, char** argv, ExploreOptions* options, bool* json,
-                    bool* notProvenPasses) {
-  for (int i = 3; i < argc; ++i) {
-    const char* option = argv[i];
-    if (std::strcmp(option, "--json") == 0) {
-      *json = true;
-      continue;
-    }
-    if (std::strcmp(option, "--not-proven-passes") == 0) {
-      *notProvenPasses = true;
-      continue;
-    }
-    if (std::strcmp(option, "--by-act") == 0) {
-      options->stagedActs = true;
-      continue;
-    }
-    if (std::strcmp(option, "--no-start") == 0) {
-      options->fromStart = false;
-      continue;
-    }
-    if (i + 1 >= argc) return false;
-    const char* argument = argv[++i];
-    long value = 0;
-    const bool number = ParseInteger(argument, &value);
-    if (std::strcmp(option, "--max-states") == 0 && number && value >= 1) {
-      options->maxStates = value;
-    } else if (std::strcmp(option, "--max-seconds") == 0 && number && value >= 1) {
-      options->maxSeconds = static_cast<double>(value);
-    } else if (std::strcmp(option, "--width") == 0 && number && value >= 0 && value <= 3) {
-      options->width = static_cast<int>(value);
-    } else if (std::strcmp(option, "--focus-rounds") == 0 && number && value >= 0 &&
-               value <= kMaxFocusRounds) {
-      options->focusRounds = static_cast<int>(value);
-    } else if (std::strcmp(option, "--jobs") == 0 && number && value >= 1) {
-      options->jobs = static_cast<int>(value);
-    } else if (std::strcmp(option, "--from-restart") == 0 && number && value >= 0 &&
-               value < qm::kMaxRestartPoints) {
-      options->fromRestarts.push_back(static_cast<int>(value));
-    } else if (std::strcmp(option, "--variants") == 0 && number && value >= 1 &&
-               value <= qm::kMaxParagraphs) {
-      options->variantsParagraph = static_cast<int>(value);
-    } else if (std::strcmp(option, "--act") == 0) {
-      ExploreAct act;
-      if (!ParseAct(argument, &act)) return false;
-      options->acts.push_back(act);
-    } else {
-      return false;
-    }
-  }
-  return options->fromStart || !options->fromRestarts.empty();
-}
-
-}  // namespace
-
-int RunExploreCommand(int argc, char** argv) {
+struct ExploreArguments {
+  std::string directory;
   ExploreOptions options;
   bool json = false;
   bool notProvenPasses = false;
-  if (argc < 3 || !ParseArguments(argc, argv, &options, &json, &notProvenPasses)) {
-    return UsageError(kUsage);
-  }
+};
 
+int Explore(const ExploreArguments& arguments) {
+  const ExploreOptions& options = arguments.options;
   BookSource source;
   CompiledBook compiled;
-  if (!CompileBookToRun(argv[2], &source, &compiled)) return kExitFailure;
+  if (!CompileBookToRun(arguments.directory, &source, &compiled)) return kExitFailure;
   const bool terminal = isatty(STDERR_FILENO) != 0;
   ExploreReport report = ExploreBook(source, compiled.book(), options, [&](long states) {
     if (terminal) std::fprintf(stderr, "\rexploring: %ld states", states);
   });
-  report.notProvenFails = !notProvenPasses;
+  report.notProvenFails = !arguments.notProvenPasses;
   if (terminal) std::fprintf(stderr, "\r%40s\r", "");
   const std::string text =
-      json ? FormatExploreJson(source, report) : FormatExploreReport(source, report);
+      arguments.json ? FormatExploreJson(source, report) : FormatExploreReport(source, report);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fprintf(stderr, "bookc explore: %ld states in %.1f s\n", report.states, report.seconds);
   return report.Failed() ? kExitFailure : kExitOk;
+}
+
+}  // namespace
+
+void AddExploreCommand(CLI::App* program, CommandRun* run) {
+  CLI::App* command = program->add_subcommand(
+      "explore",
+      "every state of the book, searched with the reader core; pages a pruned or bounded "
+      "search missed are NOT PROVEN and fail it");
+  const auto arguments = std::make_shared<ExploreArguments>();
+  ExploreOptions& options = arguments->options;
+  AddBookDirectory(command, &arguments->directory);
+  AddNumberOption(command, "--max-states", &options.maxStates, 1, LONG_MAX,
+                  "stop after N states (default " + std::to_string(options.maxStates) + ")");
+  AddNumberOption(command, "--max-seconds", &options.maxSeconds, 1, LONG_MAX,
+                  "stop after S seconds");
+  AddNumberOption(command, "--width", &options.width, 0, kMaxWidth,
+                  "0: every state; W > 0: only states that show a fact (W = 1) or a pair of facts "
+                  "(W = 2) no state kept before showed");
+  AddNumberOption(command, "--jobs", &options.jobs, 1, INT_MAX,
+                  "threads (default one per processor)");
+  AddNumberListOption(command, "--from-restart", &options.fromRestarts, 0,
+                      qm::kMaxRestartPoints - 1, "also search from restart point K");
+  command->add_flag_callback(
+      "--no-start", [&options] { options.fromStart = false; },
+      "not from the start (then --from-restart is needed)");
+  AddValueOption<ExploreAct>(
+      command, "--act", "NAME=FIRST-HANDOVER", ParseAct,
+      [&options](const ExploreAct& act) { options.acts.push_back(act); },
+      "an act of the book: its name, its first paragraph and the paragraph that hands over "
+      "to the next act");
+  command->add_flag("--by-act", options.stagedActs, "search one act after the other");
+  AddNumberOption(command, "--focus-rounds", &options.focusRounds, 0, kMaxFocusRounds,
+                  "rounds of searches aimed at the pages not reached");
+  AddNumberOption(command, "--variants", &options.variantsParagraph, 1, qm::kMaxParagraphs,
+                  "list the different texts paragraph N is built with");
+  command->add_flag("--not-proven-passes", arguments->notProvenPasses,
+                    "pages not proven do not fail the search");
+  command->add_flag("--json", arguments->json, "the report as JSON lines");
+  command->callback([=] {
+    // With --no-start the search needs a restart point to start from.
+    if (!arguments->options.fromStart && arguments->options.fromRestarts.empty()) {
+      throw CLI::ValidationError("--no-start", "needs --from-restart");
+    }
+    *run = [=] { return Explore(*arguments); };
+  });
 }
 
 }  // namespace bookc

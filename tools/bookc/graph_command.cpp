@@ -2,9 +2,9 @@
 // report: pages no reference leads to, references to pages without text, and variables that
 // are never set or never tested.
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -212,17 +212,10 @@ int PrintReport(const BookSource& book, const std::vector<ParagraphAnalysis>& pa
   return broken;
 }
 
-}  // namespace
-
-int RunGraphCommand(int argc, char** argv) {
-  constexpr const char* kUsage = "graph BOOKDIR [--report]";
-  if (argc < 3 || argc > 4) return UsageError(kUsage);
-  const bool report = argc == 4 && std::strcmp(argv[3], "--report") == 0;
-  if (argc == 4 && !report) return UsageError(kUsage);
-
+int Graph(const std::string& directory, bool report) {
   std::vector<Diagnostic> diagnostics;
   BookSource book;
-  if (!LoadBookSource(argv[2], &book, &diagnostics)) {
+  if (!LoadBookSource(directory, &book, &diagnostics)) {
     const Severity errors = Severity::Error;
     PrintDiagnostics(stderr, diagnostics, &errors);
     return kExitFailure;
@@ -236,6 +229,20 @@ int RunGraphCommand(int argc, char** argv) {
     return kExitOk;
   }
   return PrintReport(book, pages) == 0 ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+void AddGraphCommand(CLI::App* program, CommandRun* run) {
+  CLI::App* command =
+      program->add_subcommand("graph", "the story graph as DOT, or the static reachability report");
+  const auto directory = std::make_shared<std::string>();
+  const auto report = std::make_shared<bool>(false);
+  AddBookDirectory(command, directory.get());
+  command->add_flag("--report", *report,
+                    "the report instead of the graph: unreachable pages, references to pages "
+                    "without text, variables never set or never tested");
+  command->callback([=] { *run = [=] { return Graph(*directory, *report); }; });
 }
 
 }  // namespace bookc

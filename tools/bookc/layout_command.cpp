@@ -1,78 +1,58 @@
 // bookc layout: builds one page with the reader core, paints it completely on the headless
 // platform and prints every drawing and page-control call of the paint as JSON lines.
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/bookc/commands.h"
+#include "tools/bookc/json.h"
 #include "tools/bookc/preview.h"
 
 namespace bookc {
 
 namespace {
 
-constexpr int kUsageStatus = 2;
-constexpr int kLoadStatus = 1;
-constexpr int kLargestOption = 100000;  // window sizes, metrics and scroll positions
+constexpr long kLargestOption = 100000;  // window sizes, metrics and scroll positions
 
-const char* kLayoutHelp =
-    "  --client W H         the main window's client size (default 512 640); the page is\n"
-    "                       the client area above the 25-pixel toolbar\n"
-    "  --scroll Y           scroll to position Y (as the scroll bar allows) before the paint\n"
-    "  --char-width C       width of every character (default 7)\n"
-    "  --line-height L      height of a text line (default 16)\n"
+constexpr const char* kPaintNotes =
     "The page is painted as the first paint after its rebuild (a page shown after another),\n"
     "with the extra repaint that paint asks for. With --scroll the page is painted once,\n"
     "scrolled, and the paint of the scroll is printed. With --choose the page the choice\n"
-    "leads to is the one painted.\n";
+    "leads to is the one painted.";
 
-std::string Num(long value) { return std::to_string(value); }
-
-bool ParseNumber(const std::string& text, int lowest, int* value) {
-  char* end = nullptr;
-  const long parsed = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || parsed < lowest || parsed > kLargestOption) return false;
-  *value = static_cast<int>(parsed);
-  return true;
-}
-
-// The options of this command among those the previewer left over.
-bool ParseLayoutOptions(const std::vector<std::string>& rest, PreviewOptions* options,
-                        std::string* error) {
-  for (size_t i = 0; i < rest.size(); ++i) {
-    const std::string& option = rest[i];
-    const size_t values = option == "--client" ? 2 : 1;
-    int* targets[2] = {nullptr, nullptr};
-    int lowest = 1;
-    if (option == "--client") {
-      targets[0] = &options->clientWidth;
-      targets[1] = &options->clientHeight;
-    } else if (option == "--scroll") {
-      targets[0] = &options->scrollY;
-      lowest = 0;
-    } else if (option == "--char-width") {
-      targets[0] = &options->charWidth;
-      lowest = 0;
-    } else if (option == "--line-height") {
-      targets[0] = &options->lineHeight;
-    } else {
-      *error = "unknown option " + option;
-      return false;
-    }
-    if (i + values >= rest.size()) {
-      *error = option + " needs " + Num(static_cast<long>(values)) + " value(s)";
-      return false;
-    }
-    for (size_t v = 0; v < values; ++v) {
-      if (!ParseNumber(rest[i + 1 + v], lowest, targets[v])) {
-        *error = "bad value for " + option + ": " + rest[i + 1 + v];
-        return false;
-      }
-    }
-    i += values;
-  }
-  return true;
+// The window and metrics options, after those of every preview command.
+void AddLayoutOptions(CLI::App* command, PreviewOptions* options) {
+  const ParseValue<long> size = WholeNumber(1, kLargestOption);
+  command
+      ->add_option_function<std::vector<std::string>>(
+          "--client",
+          [options, size](const std::vector<std::string>& sizes) {
+            constexpr size_t kPair = 2;
+            if (sizes.size() % kPair != 0) throw CLI::ArgumentMismatch("--client", kPair, 1);
+            // Given again, the last pair counts.
+            long width = 0;
+            long height = 0;
+            std::string problem;
+            size(sizes[sizes.size() - kPair], &width, &problem);
+            size(sizes.back(), &height, &problem);
+            options->clientWidth = static_cast<int>(width);
+            options->clientHeight = static_cast<int>(height);
+          },
+          "the main window's client size (default " + std::to_string(options->clientWidth) + " " +
+              std::to_string(options->clientHeight) + "); the page is the client area above " +
+              "the " + std::to_string(qm::kToolbarHeight) + "-pixel toolbar")
+      ->expected(2)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->type_name("W H")
+      ->check(ValueCheck(size));
+  AddNumberOption(command, "--scroll", &options->scrollY, 0, kLargestOption,
+                  "scroll to position Y (as the scroll bar allows) before the paint");
+  AddNumberOption(command, "--char-width", &options->charWidth, 0, kLargestOption,
+                  "width of every character (default " + std::to_string(options->charWidth) + ")");
+  AddNumberOption(command, "--line-height", &options->lineHeight, 1, kLargestOption,
+                  "height of a text line (default " + std::to_string(options->lineHeight) + ")");
 }
 
 // A page control by its platform handle: its table and index in the reader.
@@ -91,44 +71,71 @@ ControlRef FindControl(const qm::Reader& r, qm::ControlHandle handle) {
   return {"none", -1};
 }
 
-std::string Box(const qm::Rect& rect) {
-  return ",\"left\":" + Num(rect.left) + ",\"top\":" + Num(rect.top) +
-         ",\"right\":" + Num(rect.right) + ",\"bottom\":" + Num(rect.bottom);
+// The edges of a rectangle, as fields of a line.
+void AddBox(Json* line, const qm::Rect& rect) {
+  (*line)["left"] = rect.left;
+  (*line)["top"] = rect.top;
+  (*line)["right"] = rect.right;
+  (*line)["bottom"] = rect.bottom;
 }
 
-std::string ControlFields(const qm::Reader& r, qm::ControlHandle handle) {
+// The place and size of a bitmap or control, as fields of a line.
+void AddPlace(Json* line, const qm::Rect& rect) {
+  (*line)["x"] = rect.left;
+  (*line)["y"] = rect.top;
+  (*line)["width"] = rect.width();
+  (*line)["height"] = rect.height();
+}
+
+void AddControl(Json* line, const qm::Reader& r, qm::ControlHandle handle) {
   const ControlRef ref = FindControl(r, handle);
-  return std::string(",\"control\":\"") + ref.table + "\",\"index\":" + Num(ref.index);
+  (*line)["control"] = ref.table;
+  (*line)["index"] = ref.index;
 }
 
-// The JSON line of one recorded call of the paint, or "" for calls the dump leaves out.
-std::string DumpLine(const qm::Reader& r, const qm::HeadlessOp& op) {
+// The JSON line of one recorded call of the paint; null for calls the dump leaves out.
+Json DumpLine(const qm::Reader& r, const qm::HeadlessOp& op) {
+  Json line;
   switch (op.type) {
     case qm::HeadlessOp::DrawText:
-      return "{\"type\":\"text\"" + Box(op.rect) + ",\"flags\":" + Num(op.flags) + ",\"font\":\"" +
-             (op.font == qm::PageFont::Bold ? "bold" : "normal") +
-             "\",\"text\":" + JsonString(op.text) + "}";
+      line["type"] = "text";
+      AddBox(&line, op.rect);
+      line["flags"] = op.flags;
+      line["font"] = op.font == qm::PageFont::Bold ? "bold" : "normal";
+      line["text"] = Windows1252Text(op.text);
+      break;
     case qm::HeadlessOp::Invert:
-      return "{\"type\":\"invert\"" + Box(op.rect) + "}";
+      line["type"] = "invert";
+      AddBox(&line, op.rect);
+      break;
     case qm::HeadlessOp::Bitmap:
-      return "{\"type\":\"bitmap\",\"id\":" + Num(op.id) + ",\"x\":" + Num(op.rect.left) +
-             ",\"y\":" + Num(op.rect.top) + ",\"width\":" + Num(op.rect.width()) +
-             ",\"height\":" + Num(op.rect.height()) + "}";
+      line["type"] = "bitmap";
+      line["id"] = op.id;
+      AddPlace(&line, op.rect);
+      break;
     case qm::HeadlessOp::MoveControl:
-      return "{\"type\":\"move\"" + ControlFields(r, op.control) + ",\"x\":" + Num(op.rect.left) +
-             ",\"y\":" + Num(op.rect.top) + ",\"width\":" + Num(op.rect.width()) +
-             ",\"height\":" + Num(op.rect.height()) + "}";
+      line["type"] = "move";
+      AddControl(&line, r, op.control);
+      AddPlace(&line, op.rect);
+      break;
     case qm::HeadlessOp::ShowControl:
-      return "{\"type\":\"show\"" + ControlFields(r, op.control) +
-             ",\"visible\":" + (op.flag ? "true" : "false") + "}";
+      line["type"] = "show";
+      AddControl(&line, r, op.control);
+      line["visible"] = op.flag;
+      break;
     case qm::HeadlessOp::FocusControl:
-      return "{\"type\":\"focus\",\"index\":" + Num(FindControl(r, op.control).index) + "}";
+      line["type"] = "focus";
+      line["index"] = FindControl(r, op.control).index;
+      break;
     default:
-      return "";
+      break;
   }
+  return line;
 }
 
-std::string PassLine(int number) { return "{\"type\":\"pass\",\"number\":" + Num(number) + "}\n"; }
+void AppendPassLine(std::string* out, int number) {
+  AppendJsonLine(out, {{"type", "pass"}, {"number", number}});
+}
 
 // Builds the page the options ask for, as a rebuild does, and leaves it unpainted.
 void BuildPage(Preview& preview) {
@@ -165,45 +172,47 @@ std::string PaintAndDump(Preview& preview) {
   }
   if (!scrolled) {
     p.ClearOps();
-    out += PassLine(++pass);
+    AppendPassLine(&out, ++pass);
     r.PaintPage();
   }
   for (const qm::HeadlessOp& op : p.ops) {
     if (op.type == qm::HeadlessOp::Repaint) {
-      out += PassLine(++pass);
+      AppendPassLine(&out, ++pass);
       continue;
     }
-    const std::string line = DumpLine(r, op);
-    if (!line.empty()) out += line + "\n";
+    const Json line = DumpLine(r, op);
+    if (!line.is_null()) AppendJsonLine(&out, line);
   }
-  out += "{\"type\":\"page\",\"height\":" + Num(r.scroll.lastPageHeight) + "}\n";
+  AppendJsonLine(&out, {{"type", "page"}, {"height", r.scroll.lastPageHeight}});
   const qm::ScrollBarState& bar = r.scroll.bar;
-  out += "{\"type\":\"scroll\",\"max\":" + Num(bar.max) + ",\"page\":" + Num(bar.page) +
-         ",\"pos\":" + Num(bar.pos) + "}\n";
+  AppendJsonLine(&out,
+                 {{"type", "scroll"}, {"max", bar.max}, {"page", bar.page}, {"pos", bar.pos}});
   return out;
 }
 
-}  // namespace
-
-int RunLayoutCommand(int argc, char** argv) {
-  PreviewOptions options;
-  std::vector<std::string> rest;
+int Layout(const PreviewOptions& options) {
   std::string error;
-  if (!ParsePreviewOptions(argc, argv, 2, &options, &rest, &error) ||
-      !ParseLayoutOptions(rest, &options, &error)) {
-    std::fprintf(stderr, "bookc layout: %s\nusage: bookc layout BOOKDIR [options]\n%s%s",
-                 error.c_str(), PreviewOptionsHelp(), kLayoutHelp);
-    return kUsageStatus;
-  }
   Preview preview(options);
   if (!preview.Load(&error)) {
     std::fprintf(stderr, "bookc layout: %s\n", error.c_str());
-    return kLoadStatus;
+    return kExitFailure;
   }
   BuildPage(preview);
   const std::string out = PaintAndDump(preview);
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return 0;
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddLayoutCommand(CLI::App* program, CommandRun* run) {
+  CLI::App* command =
+      program->add_subcommand("layout", "the complete paint of a page, as JSON lines");
+  const auto options = std::make_shared<PreviewOptions>();
+  AddPreviewOptions(command, options.get());
+  AddLayoutOptions(command, options.get());
+  command->footer(kPaintNotes);
+  command->callback([=] { *run = [=] { return Layout(*options); }; });
 }
 
 }  // namespace bookc

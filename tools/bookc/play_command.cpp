@@ -10,7 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,9 +23,6 @@ namespace bookc {
 
 namespace {
 
-constexpr const char* kUsage =
-    "play BOOKDIR --random N --seed S [--steps M] [--loop-limit L] [--jobs J] [--start-restart K]\n"
-    "  N 1 to 100000000, S 0 or more, M and L 1 to 1000000, J 1 to 256";
 // Bounds of the numbers: beyond them a run would not end in any useful time, or the count
 // would not fit the int it is kept in.
 constexpr long kMaxRuns = 100000000;
@@ -37,41 +34,6 @@ constexpr auto kBarDelay = std::chrono::seconds(1);
 constexpr auto kBarInterval = std::chrono::milliseconds(100);
 
 using Clock = std::chrono::steady_clock;
-
-bool ParseCount(const char* text, long minimum, long maximum, long* value) {
-  return ParseInteger(text, value) && *value >= minimum && *value <= maximum;
-}
-
-bool ParseArguments(int argc, char** argv, PlayOptions* options) {
-  bool haveRuns = false;
-  bool haveSeed = false;
-  for (int i = 3; i < argc; i += 2) {
-    if (i + 1 >= argc) return false;
-    long value = 0;
-    const char* option = argv[i];
-    const char* argument = argv[i + 1];
-    if (std::strcmp(option, "--random") == 0 && ParseCount(argument, 1, kMaxRuns, &value)) {
-      options->runs = static_cast<int>(value);
-      haveRuns = true;
-    } else if (std::strcmp(option, "--seed") == 0 && ParseCount(argument, 0, LONG_MAX, &value)) {
-      options->seed = static_cast<uint64_t>(value);
-      haveSeed = true;
-    } else if (std::strcmp(option, "--steps") == 0 && ParseCount(argument, 1, kMaxSteps, &value)) {
-      options->maxSteps = static_cast<int>(value);
-    } else if (std::strcmp(option, "--loop-limit") == 0 &&
-               ParseCount(argument, 1, kMaxSteps, &value)) {
-      options->loopLimit = static_cast<int>(value);
-    } else if (std::strcmp(option, "--jobs") == 0 && ParseCount(argument, 1, kMaxJobs, &value)) {
-      options->jobs = static_cast<int>(value);
-    } else if (std::strcmp(option, "--start-restart") == 0 &&
-               ParseCount(argument, 0, qm::kMaxRestartPoints - 1, &value)) {
-      options->startRestart = static_cast<int>(value);
-    } else {
-      return false;
-    }
-  }
-  return haveRuns && haveSeed;
-}
 
 // A progress bar on stderr for long runs at a terminal.
 class ProgressBar {
@@ -100,15 +62,16 @@ class ProgressBar {
   Clock::time_point last_;
 };
 
-}  // namespace
-
-int RunPlayCommand(int argc, char** argv) {
+struct PlayArguments {
+  std::string directory;
   PlayOptions options;
-  if (argc < 3 || !ParseArguments(argc, argv, &options)) return UsageError(kUsage);
+};
 
+int Play(const PlayArguments& arguments) {
+  const PlayOptions& options = arguments.options;
   BookSource source;
   CompiledBook compiled;
-  if (!CompileBookToRun(argv[2], &source, &compiled)) return kExitFailure;
+  if (!CompileBookToRun(arguments.directory, &source, &compiled)) return kExitFailure;
   const Clock::time_point start = Clock::now();
   PlayReport report;
   {
@@ -125,6 +88,33 @@ int RunPlayCommand(int argc, char** argv) {
   }
   std::fprintf(stderr, "bookc play: %d playthroughs in %.1f s\n", options.runs, seconds);
   return report.Failed() ? kExitFailure : kExitOk;
+}
+
+}  // namespace
+
+void AddPlayCommand(CLI::App* program, CommandRun* run) {
+  CLI::App* command = program->add_subcommand(
+      "play",
+      "random playthroughs with the reader core (exit status 1 when a run raised an "
+      "error box or stopped on a dead end the sources do not mark as an ending)");
+  const auto arguments = std::make_shared<PlayArguments>();
+  PlayOptions& options = arguments->options;
+  AddBookDirectory(command, &arguments->directory);
+  AddNumberOption(command, "--random", &options.runs, 1, kMaxRuns, "N playthroughs")->required();
+  AddNumberOption(command, "--seed", &options.seed, 0, LONG_MAX, "the seed of the first run")
+      ->required();
+  AddNumberOption(command, "--steps", &options.maxSteps, 1, kMaxSteps,
+                  "at most M pages a run (default " + std::to_string(options.maxSteps) + ")");
+  AddNumberOption(
+      command, "--loop-limit", &options.loopLimit, 1, kMaxSteps,
+      "a run that shows one page more than L times is going round in circles (default " +
+          std::to_string(options.loopLimit) + ")");
+  AddNumberOption(command, "--jobs", &options.jobs, 1, kMaxJobs,
+                  "threads (default one per processor; the report is the same for any number)");
+  AddNumberOption(command, "--start-restart", &options.startRestart, 0, qm::kMaxRestartPoints - 1,
+                  "start every run from restart point K, in a state that earlier random runs "
+                  "recorded there");
+  command->callback([=] { *run = [=] { return Play(*arguments); }; });
 }
 
 }  // namespace bookc

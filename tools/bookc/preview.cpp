@@ -1,32 +1,62 @@
 #include "tools/bookc/preview.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "tools/bookc/book_source.h"
 #include "tools/bookc/cp1252.h"
+#include "tools/bookc/json.h"
 
 namespace bookc {
 
 namespace {
 
-bool ParseInt(const char* text, int* value) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  const long parsed = std::strtol(text, &end, 10);
-  if (*end != '\0' || parsed < -32768 || parsed > 65535) return false;
-  *value = static_cast<int>(parsed);
+// The numbers of the preview options: paragraphs, variables, values and control ids.
+constexpr long kLowestNumber = INT16_MIN;
+constexpr long kHighestNumber = UINT16_MAX;
+
+// V=X of --set.
+bool ParseAssignment(const std::string& text, std::pair<int, int>* assignment,
+                     std::string* problem) {
+  const size_t equals = text.find('=');
+  long v = 0;
+  long x = 0;
+  if (equals == std::string::npos ||
+      !WholeNumber(kLowestNumber, kHighestNumber)(text.substr(0, equals), &v, problem) ||
+      !WholeNumber(kLowestNumber, kHighestNumber)(text.substr(equals + 1), &x, problem)) {
+    *problem = "bad value " + text + " (V=X)";
+    return false;
+  }
+  *assignment = {static_cast<int>(v), static_cast<int>(x)};
   return true;
 }
 
-bool ToCp1252(const char* utf8, std::string* out, std::string* error) {
-  std::string problem;
-  if (!Utf8ToWindows1252(utf8, out, &problem)) {
-    *error = "text cannot be shown by the reader: " + problem;
-    return false;
-  }
-  return true;
+// A text the reader shows, from the command line's UTF-8 to Windows-1252.
+bool ParseReaderText(const std::string& utf8, std::string* text, std::string* problem) {
+  std::string why;
+  if (Utf8ToWindows1252(utf8, text, &why)) return true;
+  *problem = "text cannot be shown by the reader: " + why;
+  return false;
+}
+
+bool ParseSound(const std::string& text, bool* off, std::string* problem) {
+  *off = text == "off";
+  if (*off || text == "on") return true;
+  *problem = "bad value " + text + " (off or on)";
+  return false;
+}
+
+// An option with a text the reader shows, kept in Windows-1252; given again, the last counts.
+void AddReaderText(CLI::App* command, const std::string& name, std::string* text, bool* given,
+                   const std::string& help) {
+  AddValueOption<std::string>(
+      command, name, "TEXT", ParseReaderText,
+      [text, given](const std::string& converted) {
+        *text = converted;
+        if (given != nullptr) *given = true;
+      },
+      help)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 const char* ControlName(qm::ControlKind kind) {
@@ -42,126 +72,32 @@ const char* ControlName(qm::ControlKind kind) {
   }
 }
 
-void Line(std::string* out, const std::string& json) {
-  out->append(json);
-  out->push_back('\n');
-}
-
-std::string Num(long value) { return std::to_string(value); }
-
 }  // namespace
 
-std::string JsonString(std::string_view text) { return JsonUtf8String(Windows1252ToUtf8(text)); }
-
-std::string JsonUtf8String(std::string_view utf8) {
-  std::string out = "\"";
-  for (const char c : utf8) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", c);
-          out += escape;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
-const char* PreviewOptionsHelp() {
-  return "  --paragraph N        the paragraph to build (default 2)\n"
-         "  --markup TEXT        build TEXT as the page text of that paragraph\n"
-         "  --set V=X            preset variable V's value to X\n"
-         "  --flag V             preset variable V's flag\n"
-         "  --enable-restart K   preset restart point K as recorded\n"
-         "  --sound off          sounds off\n"
-         "  --seed S             seed the random generator with S (0 to 4294967295)\n"
-         "  --choose ID          after the build, choose the control with that id\n"
-         "  --answer TEXT        the text typed into the edit box chosen with --choose\n";
-}
-
-bool ParsePreviewOptions(int argc, char** argv, int first, PreviewOptions* options,
-                         std::vector<std::string>* rest, std::string* error) {
-  if (first >= argc) {
-    *error = "missing BOOKDIR";
-    return false;
-  }
-  options->bookDir = argv[first];
-  for (int i = first + 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    auto needValue = [&]() {
-      if (value == nullptr) *error = option + " needs a value";
-      return value != nullptr;
-    };
-    auto badValue = [&]() {
-      *error = "bad value for " + option + ": " + value;
-      return false;
-    };
-    if (option == "--paragraph") {
-      if (!needValue()) return false;
-      if (!ParseInt(value, &options->paragraph)) return badValue();
-      ++i;
-    } else if (option == "--markup") {
-      if (!needValue() || !ToCp1252(value, &options->markup, error)) return false;
-      options->hasMarkup = true;
-      ++i;
-    } else if (option == "--set") {
-      if (!needValue()) return false;
-      const char* equals = std::strchr(value, '=');
-      int v = 0;
-      int x = 0;
-      if (!equals || !ParseInt(std::string(value, equals).c_str(), &v) ||
-          !ParseInt(equals + 1, &x)) {
-        return badValue();
-      }
-      options->sets.emplace_back(v, x);
-      ++i;
-    } else if (option == "--flag" || option == "--enable-restart") {
-      if (!needValue()) return false;
-      int number = 0;
-      if (!ParseInt(value, &number)) return badValue();
-      (option == "--flag" ? options->flags : options->restarts).push_back(number);
-      ++i;
-    } else if (option == "--sound") {
-      if (!needValue()) return false;
-      if (std::strcmp(value, "off") != 0 && std::strcmp(value, "on") != 0) return badValue();
-      options->soundOff = std::strcmp(value, "off") == 0;
-      ++i;
-    } else if (option == "--seed") {
-      if (!needValue()) return false;
-      // 0 to 4294967295: a minus sign or more digits would wrap around silently.
-      long seed = 0;
-      if (!ParseInteger(value, &seed) || seed < 0 || seed > static_cast<long>(UINT32_MAX)) {
-        return badValue();
-      }
-      options->seed = static_cast<uint32_t>(seed);
-      options->hasSeed = true;
-      ++i;
-    } else if (option == "--choose") {
-      if (!needValue()) return false;
-      if (!ParseInt(value, &options->choose)) return badValue();
-      options->hasChoose = true;
-      ++i;
-    } else if (option == "--answer") {
-      if (!needValue() || !ToCp1252(value, &options->answer, error)) return false;
-      ++i;
-    } else {
-      rest->push_back(option);
-    }
-  }
-  return true;
+void AddPreviewOptions(CLI::App* command, PreviewOptions* options) {
+  AddBookDirectory(command, &options->bookDir);
+  AddNumberOption(command, "--paragraph", &options->paragraph, kLowestNumber, kHighestNumber,
+                  "the paragraph to build (default " + std::to_string(options->paragraph) + ")");
+  AddReaderText(command, "--markup", &options->markup, &options->hasMarkup,
+                "build TEXT as the page text of that paragraph");
+  AddValueOption<std::pair<int, int>>(
+      command, "--set", "V=X", ParseAssignment,
+      [options](const std::pair<int, int>& assignment) { options->sets.push_back(assignment); },
+      "preset variable V's value to X");
+  AddNumberListOption(command, "--flag", &options->flags, kLowestNumber, kHighestNumber,
+                      "preset variable V's flag");
+  AddNumberListOption(command, "--enable-restart", &options->restarts, kLowestNumber,
+                      kHighestNumber, "preset restart point K as recorded");
+  AddValueOption<bool>(
+      command, "--sound", "off|on", ParseSound,
+      [options](const bool& off) { options->soundOff = off; }, "off: sounds off")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  AddNumberOption(command, "--seed", &options->seed, 0, UINT32_MAX,
+                  "seed the random generator with S", &options->hasSeed);
+  AddNumberOption(command, "--choose", &options->choose, kLowestNumber, kHighestNumber,
+                  "after the build, choose the control with that id", &options->hasChoose);
+  AddReaderText(command, "--answer", &options->answer, nullptr,
+                "the text typed into the edit box chosen with --choose");
 }
 
 Preview::Preview(PreviewOptions options) : options_(std::move(options)) {}
@@ -249,16 +185,18 @@ void Preview::PrintChanges(std::string* out) const {
   for (int i = 0; i < qm::kMaxVariables; ++i) {
     const qm::VariableBytes& now = r.bookState.variables[i];
     if (now.flag != variablesBefore_[i].flag || now.state != variablesBefore_[i].state) {
-      Line(out, "{\"type\":\"variable\",\"number\":" + Num(i) + ",\"flag\":" + Num(now.flag) +
-                    ",\"state\":" + Num(now.state) + "}");
+      AppendJsonLine(
+          out, {{"type", "variable"}, {"number", i}, {"flag", now.flag}, {"state", now.state}});
     }
   }
   for (int k = 0; k < qm::kMaxRestartPoints; ++k) {
     const qm::RestartPoint& now = r.bookState.restartPoints[k];
     if (now.enabled != restartsBefore_[k].enabled ||
         now.paragraph != restartsBefore_[k].paragraph) {
-      Line(out, "{\"type\":\"restart\",\"number\":" + Num(k) + ",\"enabled\":" + Num(now.enabled) +
-                    ",\"paragraph\":" + Num(now.paragraph) + "}");
+      AppendJsonLine(out, {{"type", "restart"},
+                           {"number", k},
+                           {"enabled", now.enabled},
+                           {"paragraph", now.paragraph}});
     }
   }
 }
@@ -267,26 +205,32 @@ void PrintPage(const Preview& preview, std::string* out) {
   const qm::Reader& r = preview.reader();
   for (int i = 0; i < r.display.itemCount; ++i) {
     const qm::DisplayItem& item = r.display.items[i];
-    std::string json = "{\"type\":\"item\",\"kind\":" + Num(item.kind);
+    Json json = {{"type", "item"}, {"kind", item.kind}};
     if (item.kind == qm::ItemText || item.kind == qm::ItemHeading) {
-      json += ",\"text\":" + JsonString(item.text ? item.text : "");
+      json["text"] = Windows1252Text(item.text ? item.text : "");
     } else if (item.kind >= qm::ItemPicture && item.kind <= qm::ItemButton) {
-      json += ",\"value\":" +
-              Num(item.kind == qm::ItemPicture ? static_cast<uint16_t>(item.value) : item.value);
-      if (item.kind == qm::ItemPicture) json += ",\"inline\":" + Num(item.inlineFlag);
+      // A picture's value is its resource id, unsigned.
+      json["value"] = item.kind == qm::ItemPicture ? static_cast<uint16_t>(item.value) : item.value;
+      if (item.kind == qm::ItemPicture) json["inline"] = item.inlineFlag;
     }
-    Line(out, json + "}");
+    AppendJsonLine(out, json);
   }
   for (int i = 0; i < r.script.hotwordCount && i < qm::kMaxHotwords; ++i) {
     const qm::Hotword& h = r.script.HotwordTable[i];
-    Line(out, "{\"type\":\"hotword\",\"kind\":" + JsonString(std::string(1, h.kind)) +
-                  ",\"variable\":" + Num(h.variable) + ",\"value\":" + Num(h.value) +
-                  ",\"threshold2\":" + Num(h.threshold2) + ",\"threshold3\":" + Num(h.threshold3) +
-                  ",\"answer1\":" + JsonString(h.answer1) +
-                  ",\"answer2\":" + JsonString(h.answer2) +
-                  ",\"answer3\":" + JsonString(h.answer3) + ",\"controlId\":" + Num(h.controlId) +
-                  ",\"target\":" + Num(h.target) + ",\"elseTarget\":" + Num(h.elseTarget) +
-                  ",\"target2\":" + Num(h.target2) + ",\"target3\":" + Num(h.target3) + "}");
+    AppendJsonLine(out, {{"type", "hotword"},
+                         {"kind", Windows1252Text(std::string(1, h.kind))},
+                         {"variable", h.variable},
+                         {"value", h.value},
+                         {"threshold2", h.threshold2},
+                         {"threshold3", h.threshold3},
+                         {"answer1", Windows1252Text(h.answer1)},
+                         {"answer2", Windows1252Text(h.answer2)},
+                         {"answer3", Windows1252Text(h.answer3)},
+                         {"controlId", h.controlId},
+                         {"target", h.target},
+                         {"elseTarget", h.elseTarget},
+                         {"target2", h.target2},
+                         {"target3", h.target3}});
   }
   for (const qm::HeadlessOp& op : preview.platform().ops) {
     switch (op.type) {
@@ -301,31 +245,32 @@ void PrintPage(const Preview& preview, std::string* out) {
             bold = r.controls.buttons[n].bold;
           }
         }
-        Line(out, std::string("{\"type\":\"control\",\"control\":\"") + ControlName(op.kind) +
-                      "\",\"id\":" + Num(op.id) + ",\"text\":" + JsonString(text) +
-                      ",\"width\":" + Num(op.rect.width()) +
-                      ",\"height\":" + Num(op.rect.height()) + ",\"bold\":" + Num(bold) + "}");
+        AppendJsonLine(out, {{"type", "control"},
+                             {"control", ControlName(op.kind)},
+                             {"id", op.id},
+                             {"text", Windows1252Text(text)},
+                             {"width", op.rect.width()},
+                             {"height", op.rect.height()},
+                             {"bold", bold}});
         break;
       }
       case qm::HeadlessOp::Message:
       case qm::HeadlessOp::YesNo:
-        Line(out, "{\"type\":\"error\",\"text\":" + JsonString(op.text) + "}");
+        AppendJsonLine(out, {{"type", "error"}, {"text", Windows1252Text(op.text)}});
         break;
       case qm::HeadlessOp::PlaySound:
-        Line(out, "{\"type\":\"sound\",\"action\":\"play\",\"name\":" + JsonString(op.text) + "}");
+        AppendJsonLine(out,
+                       {{"type", "sound"}, {"action", "play"}, {"name", Windows1252Text(op.text)}});
         break;
       case qm::HeadlessOp::StopSound:
-        Line(out, "{\"type\":\"sound\",\"action\":\"stop\"}");
+        AppendJsonLine(out, {{"type", "sound"}, {"action", "stop"}});
         break;
       default:
         break;
     }
   }
   const auto target = [&](const char* type, const qm::NavigationTarget& t) {
-    if (t.mode != 0) {
-      Line(out, std::string("{\"type\":\"") + type + "\",\"mode\":" + Num(t.mode) +
-                    ",\"value\":" + Num(t.value) + "}");
-    }
+    if (t.mode != 0) AppendJsonLine(out, {{"type", type}, {"mode", t.mode}, {"value", t.value}});
   };
   target("next", r.nav.NextTarget);
   target("prev", r.nav.PrevTarget);

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
 #include "shell/reader.h"
+#include "tools/bookc/command_line.h"
 #include "tools/bookc/packing.h"
 
 namespace bookc {
@@ -37,14 +37,8 @@ struct PreviewOptions {
   int lineHeight = 16;
 };
 
-// Reads `BOOKDIR [options]` from argv[first..]. Options a command adds itself are left in
-// *rest (each option with the arguments that follow it, in order). False with a message on
-// a malformed option.
-bool ParsePreviewOptions(int argc, char** argv, int first, PreviewOptions* options,
-                         std::vector<std::string>* rest, std::string* error);
-
-// The text of the options every preview command accepts, for usage messages.
-const char* PreviewOptionsHelp();
+// Adds BOOKDIR and the options every preview command accepts to the command.
+void AddPreviewOptions(CLI::App* command, PreviewOptions* options);
 
 class Preview {
  public:
@@ -83,11 +77,6 @@ class Preview {
   qm::RestartPoint restartsBefore_[qm::kMaxRestartPoints] = {};
   bool presetsApplied_ = false;
 };
-
-// JSON text of a Windows-1252 string, quotes included.
-std::string JsonString(std::string_view text);
-// JSON text of a UTF-8 string.
-std::string JsonUtf8String(std::string_view utf8);
 
 // One JSON line per display item, hotword, created control, message box, sound and
 // Next/Prev target, in the formats of `bookc render`.

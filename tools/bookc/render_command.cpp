@@ -1,27 +1,22 @@
 // bookc render: builds one page of a book with the real reader core and prints it as JSON.
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "tools/bookc/commands.h"
+#include "tools/bookc/json.h"
 #include "tools/bookc/preview.h"
 
 namespace bookc {
 
-int RunRenderCommand(int argc, char** argv) {
-  PreviewOptions options;
-  std::vector<std::string> rest;
+namespace {
+
+int Render(const PreviewOptions& options) {
   std::string error;
-  if (!ParsePreviewOptions(argc, argv, 2, &options, &rest, &error) || !rest.empty()) {
-    std::fprintf(stderr, "bookc render: %s\nusage: bookc render BOOKDIR [options]\n%s",
-                 rest.empty() ? error.c_str() : ("unknown option " + rest.front()).c_str(),
-                 PreviewOptionsHelp());
-    return 2;
-  }
   Preview preview(options);
   if (!preview.Load(&error)) {
     std::fprintf(stderr, "bookc render: %s\n", error.c_str());
-    return 1;
+    return kExitFailure;
   }
   preview.BuildPage();
   std::string out;
@@ -31,15 +26,24 @@ int RunRenderCommand(int argc, char** argv) {
     int mode = 0;
     if (preview.Choose(&paragraph, &mode)) {
       // What the choice itself raised (messages, sounds) comes after the page.
-      out += "{\"type\":\"goto\",\"paragraph\":" + std::to_string(paragraph) +
-             ",\"mode\":" + std::to_string(mode) + "}\n";
+      AppendJsonLine(&out, {{"type", "goto"}, {"paragraph", paragraph}, {"mode", mode}});
     } else {
-      out += "{\"type\":\"goto\",\"paragraph\":null}\n";
+      AppendJsonLine(&out, {{"type", "goto"}, {"paragraph", nullptr}});
     }
   }
   preview.PrintChanges(&out);
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return 0;
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddRenderCommand(CLI::App* program, CommandRun* run) {
+  CLI::App* command =
+      program->add_subcommand("render", "a page built by the reader core, as JSON lines");
+  const auto options = std::make_shared<PreviewOptions>();
+  AddPreviewOptions(command, options.get());
+  command->callback([=] { *run = [=] { return Render(*options); }; });
 }
 
 }  // namespace bookc

@@ -1,5 +1,6 @@
 // bookc stats BOOKDIR
 #include <cstdio>
+#include <string>
 
 #include "tools/bookc/book_source.h"
 #include "tools/bookc/command_support.h"
@@ -9,11 +10,12 @@
 
 namespace bookc {
 
-int RunStatsCommand(int argc, char** argv) {
-  if (argc != 3) return UsageError("stats BOOKDIR");
+namespace {
+
+int Stats(const std::string& directory) {
   std::vector<Diagnostic> diagnostics;
   BookSource source;
-  LoadBookSource(argv[2], &source, &diagnostics);
+  LoadBookSource(directory, &source, &diagnostics);
   CompiledBook compiled;
   compiled.Build(source, &diagnostics);
   const Severity errors = Severity::Error;
@@ -59,6 +61,12 @@ int RunStatsCommand(int argc, char** argv) {
               source.variables.size(), source.restarts.size(), source.pictures.size(),
               source.sounds.size());
   return HasErrors(diagnostics) ? kExitFailure : kExitOk;
+}
+
+}  // namespace
+
+void AddStatsCommand(CLI::App* program, CommandRun* run) {
+  AddBookCommand(program, run, "stats", "paragraph, word and chunk counts", Stats);
 }
 
 }  // namespace bookc

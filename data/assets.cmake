@@ -185,6 +185,8 @@ function(qm_asset_lister out)
   foreach(_qm_name book_source cp1252 diagnostic asset_list configure/asset_lists_main)
     list(APPEND _qm_sources ${_qm_root}/tools/bookc/${_qm_name}.cpp)
   endforeach()
+  # The one Windows-1252 codec the loader converts the sources with.
+  list(APPEND _qm_sources ${_qm_root}/platform/cp1252_codec.cpp)
   file(GLOB _qm_headers ${_qm_root}/tools/bookc/*.h ${_qm_root}/book/*.h ${_qm_root}/platform/*.h)
   set(_qm_digests "")
   foreach(_qm_file IN LISTS _qm_sources _qm_headers)

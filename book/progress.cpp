@@ -3,7 +3,7 @@
 // meaning (reserved, spare, anything past the record in a longer file) are kept as read.
 #include <cstring>
 
-#include "shell/reader.h"
+#include "book/story.h"
 
 namespace qm {
 
@@ -39,7 +39,7 @@ uint8_t* VariableSlot(uint8_t* record, int variable) {
 
 }  // namespace
 
-bool Reader::OpenProgressFile() {
+bool Story::OpenProgressFile() {
   bookState.progressLock = platform_.LockProgress(kProgressLockFileName);
   if (bookState.progressLock == kNoFile) {
     // Another reader holds the lock (or the directory refuses it): hand over and end.
@@ -65,22 +65,17 @@ bool Reader::OpenProgressFile() {
   return true;
 }
 
-void Reader::LoadProgress(bool created) {
+int16_t Story::LoadProgress(bool created, int16_t currentParagraph) {
   uint8_t* record = bookState.ProgressRecord;
   if (created) {
     record[progress::kSoundOn] = kNewRecordSoundOn;
-    return;
+    return currentParagraph;
   }
   // A short or foreign file keeps the bytes read (the sound option among them) but gives
   // nothing else: the story starts from the beginning with the book's values.
-  if (bookState.progressBytesRead < kProgressRecordSize) return;
-  if (ReadInt32(record + progress::kMagic) != kProgressMagic) {
-    nav.CurrentParagraph = kFirstStoryParagraph;
-    return;
-  }
+  if (bookState.progressBytesRead < kProgressRecordSize) return currentParagraph;
+  if (ReadInt32(record + progress::kMagic) != kProgressMagic) return kFirstStoryParagraph;
   const int16_t paragraph = ReadInt16(record + progress::kParagraph);
-  // A paragraph without text cannot be a story page to resume (out of range included).
-  nav.CurrentParagraph = HasText(paragraph) ? paragraph : kFirstStoryParagraph;
   for (int i = 0; i < kMaxVariables; ++i) {
     const uint8_t* slot = VariableSlot(record, i);
     bookState.variables[i].flag = slot[progress::kSlotFlag];
@@ -90,31 +85,32 @@ void Reader::LoadProgress(bool created) {
   for (int k = 0; k < kMaxRestartPoints; ++k) {
     bookState.restartPoints[k].enabled = record[progress::kEnabled + k];
   }
+  // A paragraph without text cannot be a story page to resume (out of range included).
+  return HasText(paragraph) ? paragraph : kFirstStoryParagraph;
 }
 
 namespace {
 
 // The live fields into the record; soundOn, the reserved and the spare bytes stay as they are.
-void ComposeRecord(const Reader& reader, uint8_t* record) {
-  WriteInt16(record + progress::kParagraph, reader.nav.ReturnParagraph);
+void ComposeRecord(const BookState& state, int16_t returnParagraph, uint8_t* record) {
+  WriteInt16(record + progress::kParagraph, returnParagraph);
   WriteInt32(record + progress::kMagic, kProgressMagic);
   for (int i = 0; i < kMaxVariables; ++i) {
     uint8_t* slot = VariableSlot(record, i);
-    slot[progress::kSlotFlag] = reader.bookState.variables[i].flag;
-    slot[progress::kSlotState] = reader.bookState.variables[i].state;
+    slot[progress::kSlotFlag] = state.variables[i].flag;
+    slot[progress::kSlotState] = state.variables[i].state;
   }
-  std::memcpy(record + progress::kSnapshots, reader.bookState.snapshots,
-              sizeof reader.bookState.snapshots);
+  std::memcpy(record + progress::kSnapshots, state.snapshots, sizeof state.snapshots);
   for (int k = 0; k < kMaxRestartPoints; ++k) {
-    record[progress::kEnabled + k] = reader.bookState.restartPoints[k].enabled;
+    record[progress::kEnabled + k] = state.restartPoints[k].enabled;
   }
 }
 
 }  // namespace
 
-bool Reader::WriteProgress() {
+bool Story::WriteProgress(int16_t returnParagraph) {
   uint8_t* record = bookState.ProgressRecord;
-  ComposeRecord(*this, record);
+  ComposeRecord(bookState, returnParagraph, record);
   if (bookState.recordSaved &&
       std::memcmp(record, bookState.savedRecord, kProgressRecordSize) == 0) {
     return true;
@@ -127,9 +123,9 @@ bool Reader::WriteProgress() {
   return bookState.recordSaved;
 }
 
-void Reader::SaveWhileReading() {
-  if (bookState.progressLock == kNoFile || shell.building) return;
-  if (WriteProgress()) {
+void Story::SaveWhileReading(int16_t returnParagraph) {
+  if (bookState.progressLock == kNoFile) return;
+  if (WriteProgress(returnParagraph)) {
     bookState.saveFailureShown = false;
     return;
   }
@@ -138,21 +134,26 @@ void Reader::SaveWhileReading() {
   ErrorBox(kSaveFailed);
 }
 
-bool Reader::SaveProgress() {
+bool Story::SaveProgress(int16_t returnParagraph, bool building) {
   const FileHandle lock = bookState.progressLock;
   if (lock == kNoFile) return false;
   bool saved = bookState.recordSaved;
-  if (!shell.building) {
+  if (!building) {
     // Written even when the record is unchanged: the file or its directory may have been
     // removed meanwhile, and that must not pass unnoticed.
     bookState.recordSaved = false;
-    saved = WriteProgress();
+    saved = WriteProgress(returnParagraph);
   }
   platform_.UnlockProgress(lock);
   bookState.progressLock = kNoFile;
-  shell.saveFailed = !saved;
   if (!saved) ErrorBox(kSaveFailed);
   return saved;
+}
+
+void Story::ReleaseProgressLock() {
+  if (bookState.progressLock == kNoFile) return;
+  platform_.UnlockProgress(bookState.progressLock);
+  bookState.progressLock = kNoFile;
 }
 
 }  // namespace qm

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/reader.h"
+#include "book/story.h"
 
 namespace qm {
 
@@ -12,31 +12,49 @@ const VariableDefinition& Definition(const Book& book, int v) {
 }
 }  // namespace
 
-bool Reader::ValidVariable(int v) const {
+Story::Story(const Book& book, Platform& platform) : book_(book), platform_(platform) {
+  const size_t variableCount =
+      book_.variables.size() < kMaxVariables ? book_.variables.size() : kMaxVariables;
+  for (size_t i = 0; i < variableCount; ++i) {
+    bookState.variables[i].flag = book_.variables[i].flag;
+    bookState.variables[i].state = book_.variables[i].state;
+  }
+  const size_t restartCount = book_.restartPoints.size() < kMaxRestartPoints
+                                  ? book_.restartPoints.size()
+                                  : kMaxRestartPoints;
+  for (size_t k = 0; k < restartCount; ++k) {
+    bookState.restartPoints[k].enabled = book_.restartPoints[k].enabled;
+    bookState.restartPoints[k].paragraph = book_.restartPoints[k].paragraph;
+  }
+}
+
+void Story::ErrorBox(const char* text) { platform_.ShowMessage(text, nullptr); }
+
+bool Story::ValidVariable(int v) const {
   return v >= 0 && v < static_cast<int>(book_.variables.size()) && v < kMaxVariables;
 }
 
-bool Reader::ValidRestartPoint(int k) const {
+bool Story::ValidRestartPoint(int k) const {
   return k >= 0 && k < static_cast<int>(book_.restartPoints.size()) && k < kMaxRestartPoints;
 }
 
-bool Reader::CheckVariable(int v) {
+bool Story::CheckVariable(int v) {
   if (ValidVariable(v)) return true;
-  char message[kCaptionBufferSize];
+  char message[kMessageBufferSize];
   std::snprintf(message, sizeof message, "Variable %d does not exist", v);
   ErrorBox(message);
   return false;
 }
 
-bool Reader::CheckRestartPoint(int k) {
+bool Story::CheckRestartPoint(int k) {
   if (ValidRestartPoint(k)) return true;
-  char message[kCaptionBufferSize];
+  char message[kMessageBufferSize];
   std::snprintf(message, sizeof message, "Restart point %d does not exist", k);
   ErrorBox(message);
   return false;
 }
 
-int32_t Reader::VariableValue(int v) const {
+int32_t Story::VariableValue(int v) const {
   if (!ValidVariable(v)) return 0;
   const VariableBytes& bytes = bookState.variables[v];
   if (Definition(book_, v).kind == Counter) {
@@ -45,7 +63,7 @@ int32_t Reader::VariableValue(int v) const {
   return bytes.state;
 }
 
-void Reader::SetVariableValue(int v, int32_t value) {
+void Story::SetVariableValue(int v, int32_t value) {
   if (!ValidVariable(v)) return;
   VariableBytes& bytes = bookState.variables[v];
   const auto low16 = static_cast<uint16_t>(value);
@@ -57,7 +75,7 @@ void Reader::SetVariableValue(int v, int32_t value) {
   }
 }
 
-int32_t Reader::ClampVariableValue(int v, int32_t value) const {
+int32_t Story::ClampVariableValue(int v, int32_t value) const {
   if (!ValidVariable(v)) return value;
   const VariableDefinition& def = Definition(book_, v);
   if (value > def.count - 1) value = def.count - 1;
@@ -65,7 +83,7 @@ int32_t Reader::ClampVariableValue(int v, int32_t value) const {
   return value;
 }
 
-const char* Reader::StateName(int v) const {
+const char* Story::StateName(int v) const {
   if (!ValidVariable(v)) return nullptr;
   const VariableDefinition& def = Definition(book_, v);
   const int state = bookState.variables[v].state;
@@ -73,29 +91,29 @@ const char* Reader::StateName(int v) const {
   return def.stateNames[state];
 }
 
-int Reader::StatePicture(int v) const {
+int Story::StatePicture(int v) const {
   if (!ValidVariable(v)) return -1;
   const VariableDefinition& def = Definition(book_, v);
   const int state = bookState.variables[v].state;
   if (def.kind != PictureStates || def.statePictures == nullptr || state >= def.count) return -1;
   const int picture = def.statePictures[state];
-  return ValidPicture(picture) ? picture : -1;
+  return ValidPicture(book_, picture) ? picture : -1;
 }
 
-void Reader::ClearVariables() {
+void Story::ClearVariables() {
   for (VariableBytes& bytes : bookState.variables) bytes = VariableBytes{};
 }
 
-void Reader::DisableRestartPoints() {
+void Story::DisableRestartPoints() {
   for (RestartPoint& point : bookState.restartPoints) point.enabled = 0;
 }
 
-void Reader::ResetStory() {
+void Story::ResetStory() {
   ClearVariables();
   DisableRestartPoints();
 }
 
-void Reader::SaveRestartPoint(int k, int16_t paragraph) {
+void Story::SaveRestartPoint(int k, int16_t paragraph) {
   if (!CheckRestartPoint(k)) return;
   bookState.restartPoints[k].enabled = 1;
   bookState.restartPoints[k].paragraph = static_cast<int16_t>(paragraph - 1);
@@ -105,13 +123,35 @@ void Reader::SaveRestartPoint(int k, int16_t paragraph) {
   }
 }
 
-int16_t Reader::RestoreRestartPoint(int k) {
-  if (!CheckRestartPoint(k)) return static_cast<int16_t>(nav.CurrentParagraph - 1);
+int16_t Story::RestoreRestartPoint(int k, int16_t currentParagraph) {
+  if (!CheckRestartPoint(k)) return static_cast<int16_t>(currentParagraph - 1);
   for (int i = 0; i < kMaxVariables; ++i) {
     bookState.variables[i].flag = bookState.snapshots[k][2 * i];
     bookState.variables[i].state = bookState.snapshots[k][2 * i + 1];
   }
   return bookState.restartPoints[k].paragraph;
+}
+
+uint8_t Story::Flag(int v) const { return ValidVariable(v) ? bookState.variables[v].flag : 0; }
+
+void Story::SetFlag(int v, uint8_t flag) {
+  if (ValidVariable(v)) bookState.variables[v].flag = flag;
+}
+
+bool Story::RestartPointEnabled(int k) const {
+  return ValidRestartPoint(k) && bookState.restartPoints[k].enabled != 0;
+}
+
+void Story::Capture(StoryTables* tables) const {
+  std::memcpy(tables->variables, bookState.variables, sizeof tables->variables);
+  std::memcpy(tables->restartPoints, bookState.restartPoints, sizeof tables->restartPoints);
+  std::memcpy(tables->snapshots, bookState.snapshots, sizeof tables->snapshots);
+}
+
+void Story::Restore(const StoryTables& tables) {
+  std::memcpy(bookState.variables, tables.variables, sizeof tables.variables);
+  std::memcpy(bookState.restartPoints, tables.restartPoints, sizeof tables.restartPoints);
+  std::memcpy(bookState.snapshots, tables.snapshots, sizeof tables.snapshots);
 }
 
 }  // namespace qm

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/reader.h"
+#include "display/page_display.h"
 
 namespace qm {
 
@@ -15,26 +15,27 @@ constexpr int kButtonPadding = 12;
 constexpr int kButtonMinCharWidth = 3;
 constexpr int kButtonExtraHeight = 4;
 constexpr int kCaptionSize = 32;
+constexpr const char* kNoMemory = "No Memory";
 
 int16_t ToInt16(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
 }
 }  // namespace
 
-int16_t Reader::CreateEditBox(int16_t maxChars) {
+int16_t PageDisplay::CreateEditBox(int16_t maxChars) {
   ControlState& c = controls;
   const int16_t n = c.editCount;
   if (n < 0 || n >= kMaxEditBoxes) return 0;
   if (maxChars < 0) maxChars = 0;
   int32_t width = 2 * maxChars * layout.averageCharWidth + 2;
-  width = std::min(width, shell.InitialClientRect.width());
+  width = std::min(width, window.InitialClientRect.width());
   const auto height = static_cast<int32_t>(layout.fontLineHeight * 1.5);
 
   EditBoxRecord& record = c.editBoxes[n];
   record.width = ToInt16(width);
   record.height = ToInt16(height);
-  record.x = shell.InitialClientRect.left;
-  record.y = ToInt16(shell.InitialClientRect.top + layout.cursorY);
+  record.x = window.InitialClientRect.left;
+  record.y = ToInt16(window.InitialClientRect.top + layout.cursorY);
   record.maxChars = maxChars;
 
   const int16_t id = static_cast<int16_t>(kEditBoxIdBase + n);
@@ -51,7 +52,7 @@ int16_t Reader::CreateEditBox(int16_t maxChars) {
   return id;
 }
 
-void Reader::CreateButton(const char* text, int16_t id) {
+void PageDisplay::CreateButton(const char* text, int16_t id) {
   ControlState& c = controls;
   const int16_t n = c.buttonCount;
   if (n < 0 || n >= kMaxButtons) return;
@@ -64,12 +65,13 @@ void Reader::CreateButton(const char* text, int16_t id) {
   record.text[length] = '\0';
   record.textLength = static_cast<int16_t>(length);
   MeasureTextButton(&record, font);
-  record.x = shell.InitialClientRect.left;
-  record.y = ToInt16(shell.InitialClientRect.top + layout.cursorY);
+  record.x = window.InitialClientRect.left;
+  record.y = ToInt16(window.InitialClientRect.top + layout.cursorY);
   record.bold = display.buildBold ? 1 : 0;
   record.picture = -1;
   record.bitmap = 0;
   record.command = commandButton;
+  record.kind = commandButton ? ControlKind::CommandButton : ControlKind::PageButton;
 
   const Rect rect{record.x, record.y, record.x + record.width, record.y + record.height};
   c.buttonHandles[n] =
@@ -90,21 +92,21 @@ void Reader::CreateButton(const char* text, int16_t id) {
   c.buttonCount = static_cast<int16_t>(n + 1);
 }
 
-void Reader::MeasureTextButton(ButtonRecord* record, PageFont font) {
+void PageDisplay::MeasureTextButton(ButtonRecord* record, PageFont font) {
   const int length = std::clamp<int>(record->textLength, 0, kButtonTextSize - 1);
   const Size extent = platform_.MeasureText(font, record->text, length);
   record->width = ToInt16(std::max(extent.cx, kButtonMinCharWidth * length) + kButtonPadding);
   record->height = ToInt16(extent.cy + kButtonExtraHeight);
 }
 
-int16_t Reader::CreateTextButton(const char* text) {
+int16_t PageDisplay::CreateTextButton(const char* text) {
   if (controls.buttonCount >= kMaxButtons) return 0;
   const auto id = static_cast<int16_t>(kPageButtonIdBase + controls.buttonCount);
   CreateButton(text, id);
   return id;
 }
 
-void Reader::CreateBitmapButton(int16_t picture, int16_t id) {
+void PageDisplay::CreateBitmapButton(int16_t picture, int16_t id) {
   ControlState& c = controls;
   const int16_t n = c.buttonCount;
   if (n < 0 || n >= kMaxButtons || !CheckPicture(picture)) return;
@@ -114,16 +116,17 @@ void Reader::CreateBitmapButton(int16_t picture, int16_t id) {
   const bool known = platform_.BitmapSize(resourceId, &size);
   ButtonRecord& record = c.buttons[n];
   // A bitmap whose size cannot be read spans the text width, one text line high.
-  record.width = ToInt16(known ? size.cx : layout.rightLimit - shell.InitialClientRect.left);
+  record.width = ToInt16(known ? size.cx : layout.rightLimit - window.InitialClientRect.left);
   record.height = ToInt16(known ? size.cy : layout.fontLineHeight);
-  record.x = shell.InitialClientRect.left;
-  record.y = ToInt16(shell.InitialClientRect.top + layout.cursorY);
+  record.x = window.InitialClientRect.left;
+  record.y = ToInt16(window.InitialClientRect.top + layout.cursorY);
   record.textLength = 0;
   record.text[0] = '\0';
   record.bold = display.buildBold ? 1 : 0;
   record.picture = picture;
   record.bitmap = resourceId;
   record.command = false;
+  record.kind = ControlKind::PictureButton;
 
   const Rect rect{record.x, record.y, record.x + record.width, record.y + record.height};
   c.buttonHandles[n] = platform_.CreateControl(ControlKind::PageButton, id, "", rect, 0);
@@ -136,14 +139,97 @@ void Reader::CreateBitmapButton(int16_t picture, int16_t id) {
   c.buttonCount = static_cast<int16_t>(n + 1);
 }
 
-int16_t Reader::CreatePictureButton(int16_t picture) {
+int16_t PageDisplay::CreatePictureButton(int16_t picture) {
   if (controls.buttonCount >= kMaxButtons) return 0;
   const auto id = static_cast<int16_t>(kPageButtonIdBase + controls.buttonCount);
   CreateBitmapButton(picture, id);
   return id;
 }
 
-void Reader::DestroyPageControls() {
+int PageDisplay::CreateCheckBox(int id, const char* text, int widthInChars, int extraHeight,
+                                bool checked) {
+  const int n = controls.buttonCount;
+  if (n < 0 || n >= kMaxButtons) return -1;
+  layout.lineHeight += extraHeight;
+  const int width = widthInChars * layout.averageCharWidth;
+  const int height = layout.lineHeight;
+  const int x = window.InitialClientRect.left;
+  const int y = window.InitialClientRect.top + layout.cursorY;
+  const ControlHandle box = platform_.CreateControl(ControlKind::CheckBox, id, text,
+                                                    Rect{x, y, x + width, y + height}, 0);
+  layout.cursorY += height + 1;
+  if (box == kNoControl) {
+    platform_.ShowMessage(kNoButton, kNoMemory);
+    platform_.PostClose();
+    return -1;
+  }
+  platform_.ShowControl(box, true);
+
+  ButtonRecord& record = controls.buttons[n];
+  record.width = static_cast<int16_t>(width);
+  record.height = static_cast<int16_t>(height);
+  record.x = x;
+  record.y = static_cast<int16_t>(y);
+  record.textLength = 0;
+  record.text[0] = '\0';
+  record.bold = 0;
+  record.picture = -1;
+  record.bitmap = 0;
+  record.command = true;
+  record.kind = ControlKind::CheckBox;
+  controls.buttonHandles[n] = box;
+  // Added without the overflow report of the other items.
+  if (display.itemCount < kMaxDisplayItems) {
+    DisplayItem& item = display.items[display.itemCount++];
+    item = DisplayItem{};
+    item.kind = ItemButton;
+    item.value = static_cast<int16_t>(n);
+  }
+  platform_.SetCheck(box, checked);
+  controls.buttonCount = static_cast<int16_t>(n + 1);
+  return n;
+}
+
+void PageDisplay::MeasureTextButtons() {
+  for (int n = 0; n < controls.buttonCount && n < kMaxButtons; ++n) {
+    ButtonRecord& record = controls.buttons[n];
+    if (record.bitmap != 0 || record.textLength == 0) continue;  // pictures keep their size
+    MeasureTextButton(&record, record.bold || record.command ? PageFont::Bold : PageFont::Normal);
+  }
+}
+
+const ButtonRecord* PageDisplay::Button(int index) const {
+  if (index < 0 || index >= controls.buttonCount || index >= kMaxButtons) return nullptr;
+  return &controls.buttons[index];
+}
+
+ControlHandle PageDisplay::ButtonHandle(int index) const {
+  if (index < 0 || index >= controls.buttonCount || index >= kMaxButtons) return kNoControl;
+  return controls.buttonHandles[index];
+}
+
+const EditBoxRecord* PageDisplay::EditBox(int index) const {
+  if (index < 0 || index >= controls.editCount || index >= kMaxEditBoxes) return nullptr;
+  return &controls.editBoxes[index];
+}
+
+ControlHandle PageDisplay::EditHandle(int index) const {
+  if (index < 0 || index >= controls.editCount || index >= kMaxEditBoxes) return kNoControl;
+  return controls.editHandles[index];
+}
+
+int PageDisplay::ChoiceNumberOf(int index) const {
+  if (index < 0 || index >= controls.buttonCount || index >= kMaxButtons) return 0;
+  const auto isChoice = [this](int i) {
+    return !controls.buttons[i].command && controls.buttonHandles[i] != kNoControl;
+  };
+  if (!isChoice(index)) return 0;
+  int number = 1;
+  for (int i = 0; i < index; ++i) number += isChoice(i) ? 1 : 0;
+  return number <= kMaxDigitChoice ? number : 0;
+}
+
+void PageDisplay::DestroyPageControls() {
   ControlState& c = controls;
   for (int n = 0; n < c.buttonCount && n < kMaxButtons; ++n) {
     if (c.buttonHandles[n] != kNoControl) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "shell/reader.h"
+#include "display/page_display.h"
 
 namespace qm {
 
@@ -50,7 +50,7 @@ int32_t ClampScrollPosition(const ScrollBarState& bar, int64_t wanted) {
   return static_cast<int32_t>(std::clamp<int64_t>(wanted, 0, highest));
 }
 
-void Reader::SetPageHeight(int clientHeight) {
+void PageDisplay::SetPageHeight(int clientHeight) {
   scroll.pageHeight = clientHeight - kScrollPageMargin;
   scroll.bar.max = scroll.scrollMax;
   scroll.bar.page = std::max(scroll.pageHeight, 0);
@@ -58,13 +58,13 @@ void Reader::SetPageHeight(int clientHeight) {
   platform_.SetScrollBar(scroll.bar);
 }
 
-void Reader::ResetScrollPosition() {
+void PageDisplay::ResetScrollPosition() {
   scroll.bar.pos = 0;
   platform_.SetScrollBar(scroll.bar);
   scroll.lastPageHeight = 0;
 }
 
-void Reader::UpdateScrollRange(int32_t pageHeightOfContent) {
+void PageDisplay::UpdateScrollRange(int32_t pageHeightOfContent) {
   if (pageHeightOfContent == scroll.lastPageHeight && scroll.pageHeight == scroll.lastPageSize) {
     return;
   }
@@ -80,7 +80,7 @@ void Reader::UpdateScrollRange(int32_t pageHeightOfContent) {
   scroll.scrollOrigin = 0;
 }
 
-void Reader::ScrollPage(int request, int trackPosition) {
+void PageDisplay::ScrollPage(int request, int trackPosition) {
   const int32_t old = scroll.bar.pos;
   int64_t wanted = old;
   switch (request) {
@@ -113,7 +113,7 @@ void Reader::ScrollPage(int request, int trackPosition) {
   const int32_t moved = old - scroll.bar.pos;
   if (moved == 0) return;
   // The pixels and the page controls move along; the paint fills the uncovered strip.
-  platform_.ScrollPageArea(shell.PageRect, moved);
+  platform_.ScrollPageArea(window.PageRect, moved);
   scroll.scrollOrigin += moved;
   platform_.RepaintNow();
 }

@@ -72,7 +72,8 @@ enum class PageFont : uint8_t { Normal, Bold };
 
 enum class ControlKind : uint8_t {
   EditBox,        // single-line text entry with a character limit
-  PageButton,     // owner-drawn: the core draws it through Reader::OnDrawItem
+  PageButton,     // owner-drawn text button: the core draws it through ReaderEvents::OnDrawItem
+  PictureButton,  // owner-drawn picture button, drawn the same way
   CommandButton,  // a default push button drawn by the platform with its text
   CheckBox,       // an automatic check box with its text
 };

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/reader.h"
+#include "script/page_script.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -49,7 +49,7 @@ uint64_t SpecialMarks(uint64_t bytes) {
 // The position of the first of '<', '>', '{', '}' at or after from, or length when there is
 // none. Sixteen characters at a time with SSE2, then eight at a time, reading nothing at or
 // beyond length.
-int32_t Reader::FindSpecial(const char* text, int32_t from, int32_t length) {
+int32_t PageScript::FindSpecial(const char* text, int32_t from, int32_t length) {
   int32_t at = from;
 #if defined(__SSE2__)
   const __m128i open = _mm_set1_epi8('<');
@@ -84,7 +84,7 @@ int32_t Reader::FindSpecial(const char* text, int32_t from, int32_t length) {
   return at;
 }
 
-void Reader::RunPageScript(const char* text) {
+void PageScript::RunPageScript(const char* text) {
   ScriptState& s = script;
   s.hotwordCount = 0;
   s.WordLength = 0;
@@ -125,7 +125,7 @@ void Reader::RunPageScript(const char* text) {
 
 // In a block that is passed over every character is dropped up to the next '}'; a '{' on
 // the way clears SkipCount. The '}' itself is read as usual.
-void Reader::SkipToBlockEnd() {
+void PageScript::SkipToBlockEnd() {
   ScriptState& s = script;
   const char* from = s.scanText + s.ScanPosition;
   const auto length = static_cast<size_t>(s.scanLength - s.ScanPosition);
@@ -138,7 +138,7 @@ void Reader::SkipToBlockEnd() {
 // The end of a word's run from ScanPosition on: the next character with a meaning of its own
 // ('<', '>', '{', '}'), or a space that the long-text check would flush at. Up to spaceLimit
 // characters in the buffer a space in a word only appends (the check flushes beyond 150).
-int32_t Reader::WordRunEnd(int32_t spaceLimit) const {
+int32_t PageScript::WordRunEnd(int32_t spaceLimit) const {
   const ScriptState& s = script;
   const int32_t special = FindSpecial(s.scanText, s.ScanPosition, s.scanLength);
   // A space before this position is taken with the run; from here on a space is flushed.
@@ -154,7 +154,7 @@ int32_t Reader::WordRunEnd(int32_t spaceLimit) const {
 // same effect as one character at a time. A run that starts an empty buffer and is handed to
 // the display list right after it (at the '<' of a command, or at a space beyond the long-text
 // mark) goes there straight from the page text.
-void Reader::AppendWordRun() {
+void PageScript::AppendWordRun() {
   ScriptState& s = script;
   // In a title no space flushes the buffer.
   const int32_t end = WordRunEnd(s.TitleMode ? kWordBufferSize : kLongTextFlush);
@@ -162,7 +162,7 @@ void Reader::AppendWordRun() {
     const char next = s.scanText[end];
     const int32_t taken = end - s.ScanPosition + (next == ' ' ? 1 : 0);
     if ((next == '<' || next == ' ') && taken < kWordBufferSize) {
-      AddTextRun(s.scanText + s.ScanPosition, taken, ItemText);
+      page_.AddTextRun(s.scanText + s.ScanPosition, taken, ItemText);
       s.ScanPosition = static_cast<int16_t>(s.ScanPosition + taken);
       return;
     }
@@ -172,7 +172,7 @@ void Reader::AppendWordRun() {
 
 // Appends the characters from ScanPosition up to end to a buffer of the scanner, as
 // AppendToWordBuffer/AppendToCommandBuffer would one by one.
-void Reader::AppendRun(int32_t end, char* buffer, int16_t* length) {
+void PageScript::AppendRun(int32_t end, char* buffer, int16_t* length) {
   ScriptState& s = script;
   const char* text = s.scanText;
   const int32_t run = end - s.ScanPosition;
@@ -195,7 +195,7 @@ void Reader::AppendRun(int32_t end, char* buffer, int16_t* length) {
   }
 }
 
-void Reader::HandleScriptCharacter(char c) {
+void PageScript::HandleScriptCharacter(char c) {
   ScriptState& s = script;
   switch (c) {
     case '<':
@@ -256,12 +256,12 @@ void Reader::HandleScriptCharacter(char c) {
 
 // The buffer keeps its last byte for the terminator: a character that does not fit is
 // dropped, and the message is shown once until the buffer is emptied again.
-void Reader::AppendToWordBuffer(char c) {
+void PageScript::AppendToWordBuffer(char c) {
   ScriptState& s = script;
   if (s.WordLength >= kWordBufferSize - 1) {
     if (!s.wordOverflowReported) {
       s.wordOverflowReported = true;
-      char message[kCaptionBufferSize];
+      char message[kMessageBufferSize];
       std::snprintf(message, sizeof message, "%d is Too many letters in word", kWordBufferSize);
       ErrorBox(message);
     }
@@ -271,12 +271,12 @@ void Reader::AppendToWordBuffer(char c) {
   s.WordBuffer[s.WordLength] = '\0';
 }
 
-void Reader::AppendToCommandBuffer(char c) {
+void PageScript::AppendToCommandBuffer(char c) {
   ScriptState& s = script;
   if (s.CommandCursor >= kCommandBufferSize - 1) {
     if (!s.commandOverflowReported) {
       s.commandOverflowReported = true;
-      char message[kCaptionBufferSize];
+      char message[kMessageBufferSize];
       std::snprintf(message, sizeof message, "%d is Too many letters in command",
                     kCommandBufferSize);
       ErrorBox(message);
@@ -287,29 +287,29 @@ void Reader::AppendToCommandBuffer(char c) {
   s.CommandBuffer[s.CommandCursor] = '\0';
 }
 
-void Reader::AppendTextToWordBuffer(const char* text) {
+void PageScript::AppendTextToWordBuffer(const char* text) {
   for (; *text != '\0'; ++text) AppendToWordBuffer(*text);
 }
 
-void Reader::FlushWord() {
+void PageScript::FlushWord() {
   ScriptState& s = script;
-  if (s.WordLength > 0) AddTextAndClear(s.WordBuffer);
+  if (s.WordLength > 0) page_.AddTextAndClear(s.WordBuffer);
   s.WordLength = 0;
   s.WordBuffer[0] = '\0';
   s.wordOverflowReported = false;
 }
 
-void Reader::FlushLongWord() {
+void PageScript::FlushLongWord() {
   ScriptState& s = script;
   if (s.WordLength > kLongTextFlush) {
-    s.WordLength = static_cast<int16_t>(s.WordLength - AddTextAndClear(s.WordBuffer));
+    s.WordLength = static_cast<int16_t>(s.WordLength - page_.AddTextAndClear(s.WordBuffer));
     s.wordOverflowReported = false;
   }
 }
 
-void Reader::EmitTitle() {
+void PageScript::EmitTitle() {
   ScriptState& s = script;
-  AddHeading(s.WordBuffer);
+  page_.AddHeading(s.WordBuffer);
   s.WordLength = 0;
   s.WordBuffer[0] = '\0';
   s.wordOverflowReported = false;

@@ -1,5 +1,4 @@
 // Start-up, shut-down and the main window's event entry points.
-#include "display/scrolling.h"
 #include "shell/reader.h"
 
 namespace qm {
@@ -19,14 +18,13 @@ constexpr int kPointsPerInch = 72;
 
 bool Reader::StartUp() {
   if (!OpenProgressFile()) return false;
-  LoadProgress(bookState.progressCreated);
+  LoadProgress(story_.progressCreated());
   nav.ReturnParagraph = nav.CurrentParagraph;
   // A new file gets its first record at once, a fresh one: a reader that ends before any
   // save of its own still leaves a whole record, and a directory that cannot take one is
   // found out now.
-  if (bookState.progressCreated && !WriteProgress()) {
-    platform_.UnlockProgress(bookState.progressLock);
-    bookState.progressLock = kNoFile;
+  if (story_.progressCreated() && !WriteProgress()) {
+    story_.ReleaseProgressLock();
     ErrorBox(kCannotOpenProgress);
     return false;
   }
@@ -41,7 +39,7 @@ bool Reader::StartUp() {
 
   const char* caption = book_.info.title ? book_.info.title : "";
   platform_.CreateMainWindow(kWindowClassName, caption, kWindowX, kWindowY, width, height);
-  shell.InitialClientRect = platform_.ClientRect();
+  page_.SetInitialClientRect(platform_.ClientRect());
   platform_.ShowMainWindow();
   // RebuildPending starts set, so this first paint builds the first page.
   platform_.RepaintNow();
@@ -55,10 +53,10 @@ int Reader::ShutDown(int quitCode) {
 }
 
 void Reader::OnCreate() {
-  shell.PageRect = platform_.ClientRect();
+  page_.SetPageRect(platform_.ClientRect());
   CreateToolbar();
   CreatePageFontsAtTextSize();
-  layout.layoutBold = false;
+  page_.SetLayoutBold(false);
 }
 
 void Reader::CreatePageFontsAtTextSize() {
@@ -74,7 +72,7 @@ void Reader::CreatePageFontsAtTextSize() {
 
 void Reader::OnSize(int clientWidth, int clientHeight) {
   LayoutToolbar(clientWidth, clientHeight);
-  SetPageHeight(clientHeight);
+  page_.SetPageHeight(clientHeight);
 }
 
 void Reader::OnPaint() {
@@ -92,7 +90,7 @@ void Reader::OnPaint() {
 
 void Reader::OnDrawItem(int controlId, const Rect& itemRect, bool focused) {
   if (shell.building) return;
-  DrawPageButton(controlId, itemRect, focused);
+  page_.DrawPageButton(controlId, itemRect, focused);
 }
 
 void Reader::OnCommand(int id, int notificationCode) {
@@ -103,7 +101,7 @@ void Reader::OnCommand(int id, int notificationCode) {
 
 void Reader::OnVScroll(int request, int trackPosition) {
   if (shell.building) return;
-  ScrollPage(request, trackPosition);
+  page_.ScrollPage(request, trackPosition);
 }
 
 void Reader::OnDestroy() {

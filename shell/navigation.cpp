@@ -6,11 +6,6 @@ namespace qm {
 
 namespace {
 
-constexpr int kStoryMove = 1;  // GoToParagraph modes
-constexpr int kFollowMode = 0;
-constexpr int16_t kTargetNone = 0;  // NavigationTarget modes
-constexpr int16_t kTargetParagraph = 1;
-constexpr int16_t kTargetSpecialPage = 2;
 constexpr uint32_t kCommandIdMask = 0xffff;
 
 constexpr const char* kBeginningQuestion = "Do you really want to start again?";
@@ -20,14 +15,14 @@ constexpr int16_t kFirstStoryReference = kFirstStoryParagraph - 1;
 
 }  // namespace
 
-void Reader::GoToParagraph(int16_t paragraph, int mode) {
-  const bool story = mode == kStoryMove || (mode == kFollowMode && nav.StoryMode);
+void Reader::GoToParagraph(int16_t paragraph, PageMove move) {
+  const bool story = move == PageMove::Story || (move == PageMove::Follow && nav.StoryMode);
   NoteLeavingPage();
   if (story) NoteStoryMove();
   nav.CurrentParagraph = paragraph;
   if (story) nav.ReturnParagraph = paragraph;
   nav.StoryMode = story;
-  scroll.scrollOrigin = 0;
+  page_.ResetScrollOrigin();
   nav.RebuildPending = true;
   // The paint runs before this returns: the new page is built and drawn, and the controls
   // of the old page (perhaps the one whose click led here) are gone.
@@ -40,32 +35,35 @@ void Reader::ShowSpecialPage(int32_t id) {
   NoteLeavingPage();
   nav.SpecialPage = id;
   nav.RebuildPending = true;
-  scroll.scrollOrigin = 0;
+  page_.ResetScrollOrigin();
   platform_.RepaintNow();
 }
 
-void Reader::SetNextParagraph(int16_t reference) { nav.NextTarget = {kTargetParagraph, reference}; }
+void Reader::SetNextParagraph(int16_t reference) {
+  nav.NextTarget = {TargetKind::Paragraph, reference};
+}
 
-void Reader::SetPrevParagraph(int16_t reference) { nav.PrevTarget = {kTargetParagraph, reference}; }
+void Reader::SetPrevParagraph(int16_t reference) {
+  nav.PrevTarget = {TargetKind::Paragraph, reference};
+}
 
 void Reader::SetPrevSpecialPage(int32_t id) {
-  nav.PrevTarget = {kTargetSpecialPage, static_cast<int16_t>(id)};
+  nav.PrevTarget = {TargetKind::SpecialPage, static_cast<int16_t>(id)};
 }
 
 void Reader::ClearPage() {
-  DestroyPageControls();
+  page_.DestroyPageControls();
   nav.ActionLatch = false;
   nav.InfoPageActive = false;
   nav.SoundPageActive = false;
-  ResetScrollPosition();
-  MeasureFontMetrics();
-  ClearDisplayList();
+  page_.ResetScrollPosition();
+  page_.MeasureFontMetrics();
+  page_.ClearDisplayList();
   // Built-in pages define no hotwords: none of the previous page may answer a click.
-  script.hotwordCount = 0;
-  layout.pendingCount = 0;
-  layout.lineTextUsed = 0;
-  nav.NextTarget.mode = kTargetNone;
-  nav.PrevTarget.mode = kTargetNone;
+  script_.ClearHotwords();
+  page_.ClearPendingLine();
+  nav.NextTarget.mode = TargetKind::None;
+  nav.PrevTarget.mode = TargetKind::None;
 }
 
 void Reader::RebuildPage() {
@@ -77,7 +75,7 @@ void Reader::RebuildPage() {
   // and stay pending.
   if (nav.SpecialPage != special::kNone) {
     BuildSpecialPage();
-  } else if (!HasText(paragraph)) {
+  } else if (!story_.HasText(paragraph)) {
     // The book may leave its information and hints pages to the reader. Any other page
     // without text is shown empty.
     if (paragraph == kInformationParagraph) {
@@ -87,12 +85,12 @@ void Reader::RebuildPage() {
       BuildInstructionsPage();
     }
   } else {
-    GetParagraphText(paragraph, bookState.PageText);
-    RunPageScript(bookState.PageText);
+    story_.GetParagraphText(paragraph, shell.PageText);
+    script_.RunPageScript(shell.PageText);
   }
 
-  UpdateToolbar(!nav.StoryMode, nav.NextTarget.mode != kTargetNone,
-                nav.PrevTarget.mode != kTargetNone);
+  UpdateToolbar(!nav.StoryMode, nav.NextTarget.mode != TargetKind::None,
+                nav.PrevTarget.mode != TargetKind::None);
   nav.RebuildPending = false;
 }
 
@@ -102,7 +100,7 @@ void Reader::BuildSpecialPage() {
       BuildBookDetailsPage();
       SetNextParagraph(kFirstStoryReference);
       SetPrevSpecialPage(special::kTitle);
-      CreateButton(kInstructionsCaption, command::kHelp);
+      page_.CreateButton(kInstructionsCaption, command::kHelp);
       nav.SpecialPage = special::kNone;
       break;
     case special::kTitle:
@@ -142,95 +140,91 @@ void Reader::OnTimer(int timerId) {
   platform_.RepaintNow();
 }
 
-namespace {
-
 // Next and Prev: a paragraph reference, a built-in page, or nothing.
-void FollowTarget(Reader& reader, NavigationTarget target) {
-  if (target.mode == kTargetParagraph) {
-    reader.GoToParagraph(static_cast<int16_t>(target.value + 1), kFollowMode);
-  } else if (target.mode == kTargetSpecialPage) {
-    reader.ShowSpecialPage(target.value);
+void Reader::FollowTarget(NavigationTarget target) {
+  if (target.mode == TargetKind::Paragraph) {
+    GoToParagraph(static_cast<int16_t>(target.value + 1), PageMove::Follow);
+  } else if (target.mode == TargetKind::SpecialPage) {
+    ShowSpecialPage(target.value);
   }
 }
 
 // The sound page's box decides the sound option when the page is left by Ok or Return.
-void StoreSoundCheckBox(Reader& reader) {
-  if (!reader.nav.SoundPageActive) return;
-  const int index = reader.shell.SoundCheckBoxIndex;
-  if (index < 0 || index >= reader.controls.buttonCount) return;
-  const ControlHandle box = reader.controls.buttonHandles[index];
+void Reader::StoreSoundCheckBox() {
+  if (!nav.SoundPageActive) return;
+  const ControlHandle box = page_.ButtonHandle(shell.SoundCheckBoxIndex);
   if (box == kNoControl) return;
-  reader.bookState.ProgressRecord[progress::kSoundOn] = reader.platform().GetCheck(box) ? 1 : 0;
+  story_.SetSoundOn(platform_.GetCheck(box));
 }
 
 // A side page from the menu or the toolbar: the story paragraph stays the one to return to.
-void OpenSideParagraph(Reader& reader, int16_t paragraph) {
-  reader.nav.StoryMode = false;
-  reader.GoToParagraph(paragraph, kFollowMode);
+void Reader::OpenSideParagraph(int16_t paragraph) {
+  nav.StoryMode = false;
+  GoToParagraph(paragraph, PageMove::Follow);
 }
 
-void OpenSidePage(Reader& reader, int32_t id) {
-  reader.nav.StoryMode = false;
-  reader.ShowSpecialPage(id);
+void Reader::OpenSidePage(int32_t id) {
+  nav.StoryMode = false;
+  ShowSpecialPage(id);
 }
 
-void StartAtTheBeginning(Reader& reader) {
-  if (!reader.platform().AskYesNo(kBeginningQuestion, kBeginningCaption)) return;
-  reader.nav.StoryMode = true;
-  reader.ResetStory();
-  reader.ClearStepHistory();
-  reader.GoToParagraph(kFirstStoryParagraph, kFollowMode);
-  reader.layout.layoutBold = false;
+void Reader::StartAtTheBeginning() {
+  if (!platform_.AskYesNo(kBeginningQuestion, kBeginningCaption)) return;
+  nav.StoryMode = true;
+  story_.ResetStory();
+  ClearStepHistory();
+  GoToParagraph(kFirstStoryParagraph, PageMove::Follow);
+  page_.SetLayoutBold(false);
 }
 
-void RunMenuCommand(Reader& reader, int id) {
+void Reader::RunMenuCommand(int id) {
   switch (id) {
     case command::kBeginning:
-      StartAtTheBeginning(reader);
+      StartAtTheBeginning();
       break;
     case command::kInformation:
-      OpenSideParagraph(reader, kInformationParagraph);
+      OpenSideParagraph(kInformationParagraph);
       break;
     case command::kRestart:
-      OpenSideParagraph(reader, kRestartPointsParagraph);
+      OpenSideParagraph(kRestartPointsParagraph);
       break;
     case command::kObjective:
-      OpenSideParagraph(reader, kObjectiveParagraph);
+      OpenSideParagraph(kObjectiveParagraph);
       break;
     case command::kSounds:
-      OpenSidePage(reader, special::kSound);
+      OpenSidePage(special::kSound);
       break;
     case command::kHints:
-      OpenSideParagraph(reader, kHintsParagraph);
+      OpenSideParagraph(kHintsParagraph);
       break;
     case command::kAbout:
-      reader.ShowSpecialPage(special::kAbout);
-      reader.nav.StoryMode = false;
+      ShowSpecialPage(special::kAbout);
+      nav.StoryMode = false;
       break;
     case command::kCredits:
-      OpenSideParagraph(reader, kCreditsParagraph);
+      OpenSideParagraph(kCreditsParagraph);
       break;
     case command::kExit:
-      reader.platform().PostClose();
+      platform_.PostClose();
       break;
     case command::kReturn:
       // Return is inert (and shown disabled) on story pages.
-      if (reader.nav.StoryMode) break;
-      StoreSoundCheckBox(reader);
-      reader.GoToParagraph(reader.nav.ReturnParagraph, kStoryMove);
+      if (nav.StoryMode) break;
+      StoreSoundCheckBox();
+      GoToParagraph(nav.ReturnParagraph, PageMove::Story);
       break;
     case command::kNext:
-      FollowTarget(reader, reader.nav.NextTarget);
+      FollowTarget(nav.NextTarget);
       break;
     case command::kPrev:
-      FollowTarget(reader, reader.nav.PrevTarget);
+      FollowTarget(nav.PrevTarget);
       break;
     case command::kHelp:
-      OpenSidePage(reader, special::kHelp);
+      OpenSidePage(special::kHelp);
       break;
     case command::kSoundOk:
-      StoreSoundCheckBox(reader);
-      reader.GoToParagraph(reader.nav.ReturnParagraph, kStoryMove);
+      StoreSoundCheckBox();
+      GoToParagraph(nav.ReturnParagraph, PageMove::Story);
       break;
     default:
       break;  // the Sound box (518) and unknown ids have no command
@@ -238,39 +232,37 @@ void RunMenuCommand(Reader& reader, int id) {
 }
 
 // An edit box's Return or Tab: its text, cut to the box's own limit, is the answer.
-void SubmitEditBox(Reader& reader, int id) {
+void Reader::SubmitEditBox(int id) {
   const int n = id - kEditBoxIdBase;
-  if (n >= reader.controls.editCount) return;
-  NavigationState& nav = reader.nav;
-  int capacity = reader.controls.editBoxes[n].maxChars + 1;
+  const EditBoxRecord* record = page_.EditBox(n);
+  if (record == nullptr) return;
+  int capacity = record->maxChars + 1;
   if (capacity > kAnswerTextSize) capacity = kAnswerTextSize;
   if (capacity < 1) capacity = 1;
   nav.answer[0] = '\0';
-  const ControlHandle box = reader.controls.editHandles[n];
+  const ControlHandle box = page_.EditHandle(n);
   if (box != kNoControl) {
-    int length = reader.platform().GetControlText(box, nav.answer, capacity);
+    int length = platform_.GetControlText(box, nav.answer, capacity);
     if (length < 0) length = 0;
     if (length > capacity - 1) length = capacity - 1;
     nav.answer[length] = '\0';
   }
   if (nav.ActionLatch) return;
   nav.ActionLatch = true;
-  reader.ActivateHotword(static_cast<int16_t>(id), nav.answer);
+  script_.ActivateHotword(static_cast<int16_t>(id), nav.answer);
 }
 
 // A page button: only the first control of a page acts, until the next rebuild.
-void PressPageButton(Reader& reader, int id) {
-  if (id - kPageButtonIdBase >= reader.controls.buttonCount) return;
-  if (reader.nav.ActionLatch) return;
-  reader.nav.ActionLatch = true;
-  if (reader.nav.InfoPageActive) {
-    reader.OpenInformationDetail(id);
+void Reader::PressPageButton(int id) {
+  if (id - kPageButtonIdBase >= page_.buttonCount()) return;
+  if (nav.ActionLatch) return;
+  nav.ActionLatch = true;
+  if (nav.InfoPageActive) {
+    OpenInformationDetail(id);
   } else {
-    reader.ActivateHotword(static_cast<int16_t>(id), "");
+    script_.ActivateHotword(static_cast<int16_t>(id), "");
   }
 }
-
-}  // namespace
 
 void Reader::RouteCommand(int id, int notificationCode) {
   const auto command = static_cast<int>(static_cast<uint32_t>(id) & kCommandIdMask);
@@ -279,11 +271,11 @@ void Reader::RouteCommand(int id, int notificationCode) {
   comfort.choiceUnderWay =
       command >= kEditBoxIdBase || command == command::kNext || command == command::kPrev;
   if (command < kEditBoxIdBase) {
-    RunMenuCommand(*this, command);
+    RunMenuCommand(command);
   } else if (command < kPageButtonIdBase) {
-    if (notificationCode == kEditSubmitCode) SubmitEditBox(*this, command);
+    if (notificationCode == kEditSubmitCode) SubmitEditBox(command);
   } else {
-    PressPageButton(*this, command);
+    PressPageButton(command);
   }
   comfort.choiceUnderWay = false;
 }

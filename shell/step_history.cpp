@@ -2,15 +2,9 @@
 // progress file). A step holds the story as it was when its page was built, generator state
 // included: building the page again from it gives the same page, and the same choice then
 // gives the same roll, so a luck test cannot be retried until it succeeds.
-#include <cstring>
-
 #include "shell/reader.h"
 
 namespace qm {
-
-namespace {
-constexpr int kStoryMove = 1;  // GoToParagraph mode
-}  // namespace
 
 void StepHistory::Push(const StoryStep& step) {
   if (count_ == kMaxSteps) {
@@ -30,23 +24,22 @@ bool StepHistory::Pop(StoryStep* step) {
 
 void Reader::NoteRebuild() {
   const int16_t paragraph = nav.CurrentParagraph;
-  comfort.entryShown = nav.StoryMode && nav.SpecialPage == special::kNone && HasText(paragraph);
+  comfort.entryShown =
+      nav.StoryMode && nav.SpecialPage == special::kNone && story_.HasText(paragraph);
   if (!comfort.entryShown) return;
   // The generator is seeded before the first story page, not at its first roll: a step
   // taken back before that roll must roll the same.
-  EnsureRandomSeeded();
+  script_.EnsureRandomSeeded();
   StoryStep& entry = comfort.entry;
-  std::memcpy(entry.variables, bookState.variables, sizeof entry.variables);
-  std::memcpy(entry.restartPoints, bookState.restartPoints, sizeof entry.restartPoints);
-  std::memcpy(entry.snapshots, bookState.snapshots, sizeof entry.snapshots);
-  entry.randomState = script.randomState;
+  story_.Capture(&entry.story);
+  entry.randomState = script_.randomState();
   entry.paragraph = paragraph;
   entry.scrollPosition = 0;
   comfort.entryValid = true;
 }
 
 void Reader::NoteLeavingPage() {
-  if (comfort.entryShown) comfort.entry.scrollPosition = scroll.bar.pos;
+  if (comfort.entryShown) comfort.entry.scrollPosition = page_.scrollBar().pos;
 }
 
 void Reader::NoteStoryMove() {
@@ -60,16 +53,13 @@ bool Reader::StepBack() {
   if (shell.building) return false;
   StoryStep step;
   if (!comfort.history.Pop(&step)) return false;
-  std::memcpy(bookState.variables, step.variables, sizeof step.variables);
-  std::memcpy(bookState.restartPoints, step.restartPoints, sizeof step.restartPoints);
-  std::memcpy(bookState.snapshots, step.snapshots, sizeof step.snapshots);
-  script.randomState = step.randomState;
-  script.randomSeeded = true;
+  story_.Restore(step.story);
+  script_.SeedRandom(step.randomState);
   nav.SpecialPage = special::kNone;
   comfort.choiceUnderWay = false;
-  GoToParagraph(step.paragraph, kStoryMove);
+  GoToParagraph(step.paragraph, PageMove::Story);
   // Back where the reader was on that page when choosing.
-  if (step.scrollPosition != 0) ScrollPage(kSbThumbTrack, step.scrollPosition);
+  if (step.scrollPosition != 0) page_.ScrollPage(kSbThumbTrack, step.scrollPosition);
   return true;
 }
 

@@ -16,11 +16,7 @@ void Reader::SetTextSize(int percent) {
   if (!comfort.pageFontsMade) return;
   platform_.DeletePageFonts();
   CreatePageFontsAtTextSize();
-  for (int n = 0; n < controls.buttonCount && n < kMaxButtons; ++n) {
-    ButtonRecord& record = controls.buttons[n];
-    if (record.bitmap != 0 || record.textLength == 0) continue;  // pictures keep their size
-    MeasureTextButton(&record, record.bold || record.command ? PageFont::Bold : PageFont::Normal);
-  }
+  page_.MeasureTextButtons();
   if (!shell.building) platform_.RepaintNow();
 }
 

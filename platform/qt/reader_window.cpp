@@ -10,7 +10,7 @@
 #include <QStyleOptionButton>
 #include <QWheelEvent>
 
-#include "shell/reader.h"
+#include "shell/reader_events.h"
 
 namespace qm::qt {
 

@@ -1,5 +1,8 @@
 // Sound effects of the markup, honouring the sound option.
+#include "shell/reader_internals.h"
 #include "tests/shell/shell_test.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -51,7 +54,7 @@ TEST(Sound, NumbersOutsideTheTableAreReportedAndIgnored) {
     ASSERT_TRUE(session.Start());
     session.ClearRecord();
     Reader& reader = session.reader();
-    reader.bookState.ProgressRecord[progress::kSoundOn] = soundOn;
+    Inside(reader).bookState.ProgressRecord[progress::kSoundOn] = soundOn;
     reader.PlaySoundNumber(2);  // the book has two sounds
     reader.PlaySoundNumber(-1);
     reader.PlaySoundNumber(kMaxSounds);

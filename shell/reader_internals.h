@@ -1,0 +1,46 @@
+// shell, for tests and tools only: the one way to reach the reader's own tables — test
+// set-ups and white-box checks, and the author tools that build pages outside a window. The
+// shipped programs and the front ends never include it.
+#pragma once
+
+#include "shell/reader.h"
+
+namespace qm::internal {
+
+// References into one reader: each subsystem and the state it owns, by lifetime.
+struct ReaderInternals {
+  // The story.
+  Story& story;
+  BookState& bookState;
+  // The page: its script, display list, layout pass and controls.
+  PageScript& pageScript;
+  ScriptState& script;
+  PageDisplay& page;
+  DisplayState& display;
+  LayoutState& layout;
+  ControlState& controls;
+  // The window.
+  ScrollState& scroll;
+  WindowState& window;
+  // The shell.
+  NavigationState& nav;
+  ShellState& shell;
+  ComfortState& comfort;
+};
+
+struct Access {
+  static ReaderInternals Of(Reader& r) {
+    return ReaderInternals{r.story_,       r.story_.bookState, r.script_,      r.script_.script,
+                           r.page_,        r.page_.display,    r.page_.layout, r.page_.controls,
+                           r.page_.scroll, r.page_.window,     r.nav,          r.shell,
+                           r.comfort};
+  }
+};
+
+inline ReaderInternals Inside(Reader& reader) { return Access::Of(reader); }
+// Tests read a const reader's tables the same way; they write nothing through it.
+inline ReaderInternals Inside(const Reader& reader) {
+  return Access::Of(const_cast<Reader&>(reader));
+}
+
+}  // namespace qm::internal

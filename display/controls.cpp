@@ -72,11 +72,13 @@ void PageDisplay::CreateButton(const char* text, int16_t id) {
   record.bitmap = 0;
   record.command = commandButton;
   record.kind = commandButton ? ControlKind::CommandButton : ControlKind::PageButton;
+  // Counted before the platform makes it, so that a front end can ask for its record.
+  c.buttonHandles[n] = kNoControl;
+  c.buttonCount = static_cast<int16_t>(n + 1);
 
   const Rect rect{record.x, record.y, record.x + record.width, record.y + record.height};
   c.buttonHandles[n] =
-      platform_.CreateControl(commandButton ? ControlKind::CommandButton : ControlKind::PageButton,
-                              id, commandButton ? record.text : "", rect, 0);
+      platform_.CreateControl(record.kind, id, commandButton ? record.text : "", rect, 0);
   layout.cursorY += record.height + 1;
   if (c.buttonHandles[n] == kNoControl) {
     char caption[kCaptionSize];
@@ -89,7 +91,6 @@ void PageDisplay::CreateButton(const char* text, int16_t id) {
   item.kind = ItemButton;
   item.value = n;
   AppendDisplayItem(item);
-  c.buttonCount = static_cast<int16_t>(n + 1);
 }
 
 void PageDisplay::MeasureTextButton(ButtonRecord* record, PageFont font) {
@@ -127,16 +128,17 @@ void PageDisplay::CreateBitmapButton(int16_t picture, int16_t id) {
   record.bitmap = resourceId;
   record.command = false;
   record.kind = ControlKind::PictureButton;
+  c.buttonHandles[n] = kNoControl;
+  c.buttonCount = static_cast<int16_t>(n + 1);
 
   const Rect rect{record.x, record.y, record.x + record.width, record.y + record.height};
-  c.buttonHandles[n] = platform_.CreateControl(ControlKind::PageButton, id, "", rect, 0);
+  c.buttonHandles[n] = platform_.CreateControl(record.kind, id, "", rect, 0);
   layout.cursorY += record.height + 1;
 
   DisplayItem item;
   item.kind = ItemButton;
   item.value = n;
   AppendDisplayItem(item);
-  c.buttonCount = static_cast<int16_t>(n + 1);
 }
 
 int16_t PageDisplay::CreatePictureButton(int16_t picture) {

@@ -1,5 +1,6 @@
 // platform: the narrow interface between the portable reader core and a front end.
-// The core calls Platform; a front end implements it and feeds its events to qm::Reader.
+// The core calls Platform; a front end implements it and feeds its events to the reader
+// through ReaderEvents (shell/reader_events.h).
 #pragma once
 
 #include <cstdint>
@@ -73,9 +74,10 @@ enum class PageFont : uint8_t { Normal, Bold };
 enum class ControlKind : uint8_t {
   EditBox,        // single-line text entry with a character limit
   PageButton,     // owner-drawn text button: the core draws it through ReaderEvents::OnDrawItem
-  PictureButton,  // owner-drawn picture button, drawn the same way
   CommandButton,  // a default push button drawn by the platform with its text
   CheckBox,       // an automatic check box with its text
+  PictureButton,  // owner-drawn picture button, drawn like a PageButton (last: the web page
+                  // numbers the kinds before it)
 };
 
 // A platform control; 0 means none.

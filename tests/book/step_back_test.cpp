@@ -51,7 +51,8 @@ struct Action {
 bool PickAction(const Session& s, std::mt19937& random, Action* action) {
   std::vector<Action> actions;
   for (const SessionButton& b : s.Buttons()) {
-    if (b.kind == ControlKind::PageButton) actions.push_back({Action::Button, b.id, {}});
+    if (b.kind == ControlKind::PageButton || b.kind == ControlKind::PictureButton)
+      actions.push_back({Action::Button, b.id, {}});
   }
   const Reader& r = s.reader();
   for (int h = 0; h < Inside(r).script.hotwordCount; ++h) {

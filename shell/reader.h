@@ -155,7 +155,7 @@ class Reader final : public ReaderEvents, private ScriptHost {
   bool WriteProgress() { return story_.WriteProgress(nav.ReturnParagraph); }
   // After a story move: the page just built is saved, so a crash loses at most the reading
   // of this page.
-  void SaveWhileReading();
+  void SaveWhileReading() override;
   // The last step: the record written and the lock let go. During a page build (the end of
   // the session arrived inside one of its message boxes) the file keeps the record of the
   // last finished page. False, with the message shown, when the file does not hold it.

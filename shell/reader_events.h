@@ -106,6 +106,9 @@ class ReaderEvents {
   // After the event loop: writes the progress back. Returns the process exit code: the
   // quit code, or 1 when the progress could not be written.
   virtual int ShutDown(int quitCode) = 0;
+  // Saves the progress now, as after a story move (a front end whose page may be dropped
+  // without a shut-down); a failure is reported once until a save succeeds again.
+  virtual void SaveWhileReading() = 0;
 
   // --- Window events ---
   virtual void OnCreate() = 0;

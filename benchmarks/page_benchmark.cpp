@@ -152,7 +152,7 @@ struct Fixture {
 
   void Paint() {
     Inside(reader).scroll.scrollOrigin = 0;
-    reader.PaintPage();
+    Inside(reader).PaintPage();
   }
 
   // The floor: the page's words copied into the page buffer, each followed by its space, as

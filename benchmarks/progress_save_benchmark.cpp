@@ -41,15 +41,15 @@ void BM_SaveAfterAStoryMove(benchmark::State& state) {
   uint8_t value = 0;
   for (auto _ : state) {
     Inside(s.reader).bookState.variables[0].flag = ++value;  // a move always changes something
-    benchmark::DoNotOptimize(s.reader.WriteProgress());
+    benchmark::DoNotOptimize(Inside(s.reader).WriteProgress());
   }
 }
 BENCHMARK(BM_SaveAfterAStoryMove)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveOfAnUnchangedRecord(benchmark::State& state) {
   SavingReader s;
-  s.reader.WriteProgress();
-  for (auto _ : state) benchmark::DoNotOptimize(s.reader.WriteProgress());
+  Inside(s.reader).WriteProgress();
+  for (auto _ : state) benchmark::DoNotOptimize(Inside(s.reader).WriteProgress());
 }
 BENCHMARK(BM_SaveOfAnUnchangedRecord)->Unit(benchmark::kMicrosecond);
 

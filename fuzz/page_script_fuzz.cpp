@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               in.answerLength < sizeof answer - 1 ? in.answerLength : sizeof answer - 1);
 
   // The page built and painted as a rebuild does it.
-  r.ClearPage();
+  Inside(r).ClearPage();
   const size_t length = in.markupLength < qm::kPageTextLimit ? in.markupLength : qm::kPageTextLimit;
   std::memcpy(Inside(r).shell.PageText, in.markup, length);
   Inside(r).shell.PageText[length] = '\0';
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Inside(r).pageScript.RunPageScript(Inside(r).shell.PageText);
   Inside(r).shell.building = false;
   Inside(r).nav.RebuildPending = false;
-  r.PaintPage();
+  Inside(r).PaintPage();
 
   // Every hotword acts on the same page: without the synchronous paint a move does not
   // rebuild it.

@@ -78,12 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   qm::fuzz::ResetPlatform(platform);
   auto second = std::make_unique<qm::Reader>(qm::QuenmoorBook(), *platform);
-  Require(second->OpenProgressFile());
-  second->LoadProgress(Inside(*second).bookState.progressCreated);
+  Require(Inside(*second).OpenProgressFile());
+  Inside(*second).LoadProgress(Inside(*second).bookState.progressCreated);
   Require(!Inside(*second).bookState.progressCreated);
   Require(SameStory(*first, *second));
   Inside(*second).nav.ReturnParagraph = Inside(*second).nav.CurrentParagraph;
-  Require(second->SaveProgress());
+  Require(Inside(*second).SaveProgress());
   Require(platform->file == saved);
   return 0;
 }

@@ -17,7 +17,8 @@ namespace qm {
 
 namespace internal {
 struct Access;
-}
+struct ReaderInternals;
+}  // namespace internal
 
 inline constexpr int kAnswerTextSize = 200;
 inline constexpr int kOpeningTimerMs = 2000;
@@ -101,6 +102,11 @@ class Reader final : public ReaderEvents, private ScriptHost {
   // --- ReaderEvents ---
   bool StartUp() override;
   int ShutDown(int quitCode) override;
+  // After a story move: the page just built is saved, so a crash loses at most the reading
+  // of this page.
+  void SaveWhileReading() override;
+  void ReleaseProgressLock() override { story_.ReleaseProgressLock(); }
+  void ShowParagraph(int16_t paragraph) override { GoToParagraph(paragraph, PageMove::Story); }
   void OnCreate() override;
   void OnSize(int clientWidth, int clientHeight) override;
   void OnPaint() override;
@@ -133,10 +139,12 @@ class Reader final : public ReaderEvents, private ScriptHost {
   const Book& book() const { return book_; }
   Platform& platform() { return platform_; }
   void ClearStepHistory() { comfort.history.Clear(); }
-  // Lets go of the progress file without writing it (a session given up by its owner).
-  void ReleaseProgressLock() { story_.ReleaseProgressLock(); }
 
-  // --- Navigation (the shell's own operations; tools and tests drive them too) ---
+ private:
+  friend struct internal::Access;
+  friend struct internal::ReaderInternals;
+
+  // --- Navigation ---
   void GoToParagraph(int16_t paragraph, PageMove move) override;
   void ShowSpecialPage(int32_t id);
   void SetNextParagraph(int16_t reference) override;
@@ -153,9 +161,6 @@ class Reader final : public ReaderEvents, private ScriptHost {
   bool OpenProgressFile() { return story_.OpenProgressFile(); }
   void LoadProgress(bool created);
   bool WriteProgress() { return story_.WriteProgress(nav.ReturnParagraph); }
-  // After a story move: the page just built is saved, so a crash loses at most the reading
-  // of this page.
-  void SaveWhileReading() override;
   // The last step: the record written and the lock let go. During a page build (the end of
   // the session arrived inside one of its message boxes) the file keeps the record of the
   // last finished page. False, with the message shown, when the file does not hold it.
@@ -167,9 +172,6 @@ class Reader final : public ReaderEvents, private ScriptHost {
 
   // Shows a message through the platform (no owner, default caption).
   void ErrorBox(const char* text) override;
-
- private:
-  friend struct internal::Access;
 
   // ScriptHost
   int16_t CurrentParagraph() const override { return nav.CurrentParagraph; }

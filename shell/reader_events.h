@@ -109,6 +109,10 @@ class ReaderEvents {
   // Saves the progress now, as after a story move (a front end whose page may be dropped
   // without a shut-down); a failure is reported once until a save succeeds again.
   virtual void SaveWhileReading() = 0;
+  // Lets go of the progress file without writing it (a run given up by its owner).
+  virtual void ReleaseProgressLock() = 0;
+  // A story move to this paragraph, as a choice leading there makes (measurements, tests).
+  virtual void ShowParagraph(int16_t paragraph) = 0;
 
   // --- Window events ---
   virtual void OnCreate() = 0;

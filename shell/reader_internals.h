@@ -9,6 +9,19 @@ namespace qm::internal {
 
 // References into one reader: each subsystem and the state it owns, by lifetime.
 struct ReaderInternals {
+  // The shell's own operations, as its events use them.
+  void GoToParagraph(int16_t paragraph, PageMove move) { reader.GoToParagraph(paragraph, move); }
+  void ClearPage() { reader.ClearPage(); }
+  void RebuildPage() { reader.RebuildPage(); }
+  void PaintPage() { reader.PaintPage(); }
+  bool OpenProgressFile() { return reader.OpenProgressFile(); }
+  void LoadProgress(bool created) { reader.LoadProgress(created); }
+  bool WriteProgress() { return reader.WriteProgress(); }
+  bool SaveProgress() { return reader.SaveProgress(); }
+  void PlaySoundNumber(int16_t n) { reader.PlaySoundNumber(n); }
+  void ErrorBox(const char* text) { reader.ErrorBox(text); }
+
+  Reader& reader;
   // The story.
   Story& story;
   BookState& bookState;
@@ -30,9 +43,19 @@ struct ReaderInternals {
 
 struct Access {
   static ReaderInternals Of(Reader& r) {
-    return ReaderInternals{r.story_,       r.story_.bookState, r.script_,      r.script_.script,
-                           r.page_,        r.page_.display,    r.page_.layout, r.page_.controls,
-                           r.page_.scroll, r.page_.window,     r.nav,          r.shell,
+    return ReaderInternals{r,
+                           r.story_,
+                           r.story_.bookState,
+                           r.script_,
+                           r.script_.script,
+                           r.page_,
+                           r.page_.display,
+                           r.page_.layout,
+                           r.page_.controls,
+                           r.page_.scroll,
+                           r.page_.window,
+                           r.nav,
+                           r.shell,
                            r.comfort};
   }
 };

@@ -106,7 +106,7 @@ EMSCRIPTEN_KEEPALIVE int qm_current_paragraph() {
 EMSCRIPTEN_KEEPALIVE int qm_special_page() { return reader ? reader->Position().specialPage : 0; }
 // For measurements: shows a story paragraph as a page turn would.
 EMSCRIPTEN_KEEPALIVE void qm_debug_go_to(int paragraph) {
-  if (reader) reader->GoToParagraph(static_cast<int16_t>(paragraph), qm::PageMove::Story);
+  if (reader) reader->ShowParagraph(static_cast<int16_t>(paragraph));
 }
 EMSCRIPTEN_KEEPALIVE int qm_scroll_position() { return reader ? reader->ScrollPosition() : 0; }
 

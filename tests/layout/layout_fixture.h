@@ -75,7 +75,7 @@ class LayoutTest : public EngineTest {
   // One paint (and the extra repaint it asks for); the drawing, control and repaint calls.
   std::vector<std::string> Paint() {
     platform.ClearOps();
-    reader->PaintPage();
+    Inside(*reader).PaintPage();
     return Drawn();
   }
 

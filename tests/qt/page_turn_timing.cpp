@@ -50,7 +50,7 @@ Choice LongestChoice(ReaderHarness& h) {
   const int count = static_cast<int>(reader.book().paragraphs.size());
   for (int p = 1; p <= count; ++p) {
     if (!Inside(reader).story.HasText(p)) continue;
-    reader.GoToParagraph(static_cast<int16_t>(p), qm::PageMove::Story);
+    Inside(reader).GoToParagraph(static_cast<int16_t>(p), qm::PageMove::Story);
     ReaderHarness::Settle();
     const int hotwords = Inside(reader).script.hotwordCount;
     for (int i = 0; i < hotwords; ++i) {
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     Report("menu item to the longest page",
            Measure(
                h, samples, longest,
-               [&] { reader.GoToParagraph(qm::kFirstStoryParagraph, qm::PageMove::Story); },
+               [&] { Inside(reader).GoToParagraph(qm::kFirstStoryParagraph, qm::PageMove::Story); },
                [&, item = h.MenuAction(commandId)] { item->trigger(); }));
   }
 
@@ -166,14 +166,16 @@ int main(int argc, char** argv) {
   }
   std::printf("longest page reached by a button: paragraph %d, %d characters, from page %d\n",
               choice.target, choice.length, choice.source);
-  Report(
-      "button to that page",
-      Measure(
-          h, samples, choice.target,
-          [&] { reader.GoToParagraph(static_cast<int16_t>(choice.source), qm::PageMove::Story); },
-          [&] {
-            QWidget* button = h.Control(choice.buttonId);
-            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-          }));
+  Report("button to that page", Measure(
+                                    h, samples, choice.target,
+                                    [&] {
+                                      Inside(reader).GoToParagraph(
+                                          static_cast<int16_t>(choice.source), qm::PageMove::Story);
+                                    },
+                                    [&] {
+                                      QWidget* button = h.Control(choice.buttonId);
+                                      QTest::mouseClick(button, Qt::LeftButton, {},
+                                                        button->rect().center());
+                                    }));
   return 0;
 }

@@ -540,7 +540,7 @@ void ReaderTest::errorBoxHasTheDefaultCaption() {
   auto h = StartAt(kHarbour);
   QVERIFY(h);
   MessageBoxAnswer answer(QMessageBox::Ok);
-  h->reader().ErrorBox("10 is Too many letters in word");
+  Inside(h->reader()).ErrorBox("10 is Too many letters in word");
   QVERIFY(answer.answered());
   QCOMPARE(answer.caption(), QStringLiteral("Error"));
   QCOMPARE(answer.text(), QStringLiteral("10 is Too many letters in word"));
@@ -638,7 +638,7 @@ void ReaderTest::stopSignalEndsTheReadingWithASave() {
   if (question) {
     h->Menu(command::kBeginning);
   } else {
-    h->reader().ErrorBox("Variable 50 does not exist");
+    Inside(h->reader()).ErrorBox("Variable 50 does not exist");
   }
   // The question was answered No: the story is where it was.
   QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kLantern);
@@ -646,7 +646,7 @@ void ReaderTest::stopSignalEndsTheReadingWithASave() {
   ReaderHarness::Settle();
   QVERIFY(!h->window().isVisible());
   // No other box opens while the reader ends.
-  h->reader().ErrorBox("a later error");
+  Inside(h->reader()).ErrorBox("a later error");
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
   QCOMPARE(h->Close(), 0);
   const QByteArray record = h->ReadProgressFile();

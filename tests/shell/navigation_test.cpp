@@ -100,7 +100,7 @@ TEST(Navigation, NextAndPrevFollowThePageTargets) {
   EXPECT_EQ(session.platform().toolbarBitmap[toolbar::kPrev], 1114);
   EXPECT_EQ(session.platform().toolbarBitmap[toolbar::kReturn], 1113);
 
-  session.reader().GoToParagraph(9, PageMove::Story);
+  Inside(session.reader()).GoToParagraph(9, PageMove::Story);
   EXPECT_TRUE(session.Toolbar().prevOn);  // <p 1>
   EXPECT_EQ(session.platform().toolbarBitmap[toolbar::kPrev], 1110);
   ASSERT_TRUE(session.PressToolbar(toolbar::kPrev));
@@ -258,7 +258,7 @@ TEST(Navigation, ScrollKeysArePostedAndNavigationStartsAtTheTop) {
   Session session(FixtureBook("story"));
   OpenFirstStoryPage(session);
   Reader& reader = session.reader();
-  reader.GoToParagraph(42, PageMove::Story);
+  Inside(reader).GoToParagraph(42, PageMove::Story);
   ASSERT_EQ(FirstLine(session), "A tall page");
   ASSERT_GT(Inside(reader).scroll.scrollMax, Inside(reader).scroll.pageHeight);
 

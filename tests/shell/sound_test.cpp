@@ -55,9 +55,9 @@ TEST(Sound, NumbersOutsideTheTableAreReportedAndIgnored) {
     session.ClearRecord();
     Reader& reader = session.reader();
     Inside(reader).bookState.ProgressRecord[progress::kSoundOn] = soundOn;
-    reader.PlaySoundNumber(2);  // the book has two sounds
-    reader.PlaySoundNumber(-1);
-    reader.PlaySoundNumber(kMaxSounds);
+    Inside(reader).PlaySoundNumber(2);  // the book has two sounds
+    Inside(reader).PlaySoundNumber(-1);
+    Inside(reader).PlaySoundNumber(kMaxSounds);
     EXPECT_TRUE(session.Sounds().empty());
     std::vector<std::string> messages;
     for (const SessionMessage& message : session.Messages()) messages.push_back(message.text);
@@ -65,7 +65,7 @@ TEST(Sound, NumbersOutsideTheTableAreReportedAndIgnored) {
               (std::vector<std::string>{"Sound 2 does not exist", "Sound -1 does not exist",
                                         "Sound 23 does not exist"}))
         << "sound option " << int{soundOn};
-    reader.PlaySoundNumber(1);
+    Inside(reader).PlaySoundNumber(1);
     EXPECT_EQ(session.Sounds(),
               soundOn ? std::vector<std::string>{"DRUM"} : std::vector<std::string>{});
   }

@@ -144,7 +144,7 @@ void BuildPage(Preview& preview) {
   if (!preview.Choose(&paragraph, &mode) || !Inside(r).nav.RebuildPending) return;
   // The choice went to another page: rebuild it as the reader does (no opening pages).
   Inside(r).nav.SpecialPage = qm::special::kNone;
-  r.RebuildPage();
+  Inside(r).RebuildPage();
 }
 
 // Paints completely (with the extra repaint when one is asked for) and returns the calls of
@@ -159,7 +159,7 @@ std::string PaintAndDump(Preview& preview) {
   int pass = 0;
   bool scrolled = false;
   if (preview.options().scrollY > 0) {
-    r.PaintPage();  // lays the page out, so the range allows the position
+    Inside(r).PaintPage();  // lays the page out, so the range allows the position
     p.ClearOps();
     const int32_t before = Inside(r).scroll.bar.pos;
     // The scroll repaints at once; its repaint call starts the first pass of the dump.
@@ -169,7 +169,7 @@ std::string PaintAndDump(Preview& preview) {
   if (!scrolled) {
     p.ClearOps();
     out += PassLine(++pass);
-    r.PaintPage();
+    Inside(r).PaintPage();
   }
   for (const qm::HeadlessOp& op : p.ops) {
     if (op.type == qm::HeadlessOp::Repaint) {

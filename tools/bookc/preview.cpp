@@ -224,7 +224,7 @@ void Preview::BuildPage() {
   std::memcpy(variablesBefore_, Inside(r).bookState.variables, sizeof variablesBefore_);
   std::memcpy(restartsBefore_, Inside(r).bookState.restartPoints, sizeof restartsBefore_);
 
-  r.ClearPage();
+  Inside(r).ClearPage();
   Inside(r).nav.CurrentParagraph = static_cast<int16_t>(options_.paragraph);
   char* text = Inside(r).shell.PageText;
   if (options_.hasMarkup) {

@@ -1,6 +1,5 @@
-// book: the story as it is being read — the live variables, the restart points with their
-// snapshots, and the progress record that carries them from one run to the next.
-// Owns that story state; reads the Book and calls only the Platform (progress file, messages).
+// book: the Story owns the story being read (variables, restart points, snapshots, record).
+// It reads the Book and may call only the Platform (the progress file, messages).
 #pragma once
 
 #include <cstdint>

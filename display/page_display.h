@@ -1,6 +1,5 @@
-// display: the page as it is shown — the display list a build fills, the layout pass every
-// paint makes, the page controls and the scroll position, and the window's page area.
-// Owns that page and window state; reads the Book's pictures and calls only the Platform.
+// display: the PageDisplay owns the shown page (display list, layout pass, controls) and the
+// window's page area and scroll position. It reads the Book's pictures, calls only the Platform.
 #pragma once
 
 #include <cstdint>
@@ -224,7 +223,6 @@ class PageDisplay {
   const EditBoxRecord* EditBox(int index) const;
   ControlHandle EditHandle(int index) const;
   const ScrollBarState& scrollBar() const { return scroll.bar; }
-  Platform& platform() { return platform_; }
 
  private:
   friend struct internal::Access;

@@ -43,8 +43,8 @@ void Require(bool condition) {
 }
 
 bool SameStory(const qm::Reader& saved, const qm::Reader& loaded) {
-  const qm::BookState& a = saved.bookState;
-  const qm::BookState& b = loaded.bookState;
+  const qm::BookState& a = Inside(saved).bookState;
+  const qm::BookState& b = Inside(loaded).bookState;
   for (int k = 0; k < qm::kMaxRestartPoints; ++k) {
     if (a.restartPoints[k].enabled != b.restartPoints[k].enabled) return false;
   }

@@ -1,6 +1,5 @@
-// script: the page script — the scanner over a page's text, its command letters, the
-// condition expressions and the hotwords (the page's choices) with the random generator.
-// Owns that page-script state; calls the Story, the PageDisplay and its ScriptHost only.
+// script: the PageScript owns the page script's state (scanner, conditions, hotwords, rolls).
+// It may call the Story, the PageDisplay and its ScriptHost (the shell) only.
 #pragma once
 
 #include <array>

@@ -1,6 +1,5 @@
-// shell: the Reader, which wires the subsystems together — navigation and the page rebuild,
-// toolbar, built-in pages, sound, step history, text size and keys. Owns the navigation,
-// session and comfort state; front ends reach it only through ReaderEvents.
+// shell: the Reader owns navigation, session and comfort state and wires the subsystems.
+// It may call the Story, the PageDisplay, the PageScript and the Platform; front ends call it.
 #pragma once
 
 #include <cstdint>
@@ -137,7 +136,6 @@ class Reader final : public ReaderEvents, private ScriptHost {
   int ChoiceNumberOf(int index) const override { return page_.ChoiceNumberOf(index); }
 
   const Book& book() const { return book_; }
-  Platform& platform() { return platform_; }
   void ClearStepHistory() { comfort.history.Clear(); }
 
  private:

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
-#include "shell/reader.h"
+#include "shell/reader_events.h"
 
 namespace qm::terminal {
 

@@ -15,8 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "book/story.h"
 #include "platform/platform.h"
-#include "shell/reader.h"
+#include "shell/reader_events.h"
 
 namespace qm::web {
 

@@ -40,8 +40,8 @@ uint8_t* VariableSlot(uint8_t* record, int variable) {
 }  // namespace
 
 bool Story::OpenProgressFile() {
-  bookState.progressLock = platform_.LockProgress(kProgressLockFileName);
-  if (bookState.progressLock == kNoFile) {
+  bookState_.progressLock = platform_.LockProgress(kProgressLockFileName);
+  if (bookState_.progressLock == kNoFile) {
     // Another reader holds the lock (or the directory refuses it): hand over and end.
     if (!platform_.BringRunningReaderForward(kWindowClassName)) ErrorBox(kCannotOpenProgress);
     return false;
@@ -49,41 +49,41 @@ bool Story::OpenProgressFile() {
   // Only the lock holder reads the file, and the file is only ever replaced whole: what is
   // read is a record some reader finished writing (or an older reader's file).
   const int got =
-      platform_.ReadProgress(kProgressFileName, bookState.ProgressRecord, kProgressRecordSize);
+      platform_.ReadProgress(kProgressFileName, bookState_.ProgressRecord, kProgressRecordSize);
   if (got == kFileUnreadable) {
-    platform_.UnlockProgress(bookState.progressLock);
-    bookState.progressLock = kNoFile;
+    platform_.UnlockProgress(bookState_.progressLock);
+    bookState_.progressLock = kNoFile;
     ErrorBox(kCannotOpenProgress);
     return false;
   }
-  bookState.progressCreated = got == kFileAbsent;
-  bookState.progressBytesRead = got < 0 ? 0 : got;
+  bookState_.progressCreated = got == kFileAbsent;
+  bookState_.progressBytesRead = got < 0 ? 0 : got;
   if (got == kProgressRecordSize) {
-    std::memcpy(bookState.savedRecord, bookState.ProgressRecord, kProgressRecordSize);
-    bookState.recordSaved = true;
+    std::memcpy(bookState_.savedRecord, bookState_.ProgressRecord, kProgressRecordSize);
+    bookState_.recordSaved = true;
   }
   return true;
 }
 
 int16_t Story::LoadProgress(bool created, int16_t currentParagraph) {
-  uint8_t* record = bookState.ProgressRecord;
+  uint8_t* record = bookState_.ProgressRecord;
   if (created) {
     record[progress::kSoundOn] = kNewRecordSoundOn;
     return currentParagraph;
   }
   // A short or foreign file keeps the bytes read (the sound option among them) but gives
   // nothing else: the story starts from the beginning with the book's values.
-  if (bookState.progressBytesRead < kProgressRecordSize) return currentParagraph;
+  if (bookState_.progressBytesRead < kProgressRecordSize) return currentParagraph;
   if (ReadInt32(record + progress::kMagic) != kProgressMagic) return kFirstStoryParagraph;
   const int16_t paragraph = ReadInt16(record + progress::kParagraph);
   for (int i = 0; i < kMaxVariables; ++i) {
     const uint8_t* slot = VariableSlot(record, i);
-    bookState.variables[i].flag = slot[progress::kSlotFlag];
-    bookState.variables[i].state = slot[progress::kSlotState];
+    bookState_.variables[i].flag = slot[progress::kSlotFlag];
+    bookState_.variables[i].state = slot[progress::kSlotState];
   }
-  std::memcpy(bookState.snapshots, record + progress::kSnapshots, sizeof bookState.snapshots);
+  std::memcpy(bookState_.snapshots, record + progress::kSnapshots, sizeof bookState_.snapshots);
   for (int k = 0; k < kMaxRestartPoints; ++k) {
-    bookState.restartPoints[k].enabled = record[progress::kEnabled + k];
+    bookState_.restartPoints[k].enabled = record[progress::kEnabled + k];
   }
   // A paragraph without text cannot be a story page to resume (out of range included).
   return HasText(paragraph) ? paragraph : kFirstStoryParagraph;
@@ -109,51 +109,51 @@ void ComposeRecord(const BookState& state, int16_t returnParagraph, uint8_t* rec
 }  // namespace
 
 bool Story::WriteProgress(int16_t returnParagraph) {
-  uint8_t* record = bookState.ProgressRecord;
-  ComposeRecord(bookState, returnParagraph, record);
-  if (bookState.recordSaved &&
-      std::memcmp(record, bookState.savedRecord, kProgressRecordSize) == 0) {
+  uint8_t* record = bookState_.ProgressRecord;
+  ComposeRecord(bookState_, returnParagraph, record);
+  if (bookState_.recordSaved &&
+      std::memcmp(record, bookState_.savedRecord, kProgressRecordSize) == 0) {
     return true;
   }
   // The platform writes a new file and moves it over the old one: a save cut off anywhere
   // leaves the previous record whole.
-  bookState.recordSaved = platform_.ReplaceProgress(kProgressFileName, kProgressTempFileName,
-                                                    record, kProgressRecordSize);
-  if (bookState.recordSaved) std::memcpy(bookState.savedRecord, record, kProgressRecordSize);
-  return bookState.recordSaved;
+  bookState_.recordSaved = platform_.ReplaceProgress(kProgressFileName, kProgressTempFileName,
+                                                     record, kProgressRecordSize);
+  if (bookState_.recordSaved) std::memcpy(bookState_.savedRecord, record, kProgressRecordSize);
+  return bookState_.recordSaved;
 }
 
 void Story::SaveWhileReading(int16_t returnParagraph) {
-  if (bookState.progressLock == kNoFile) return;
+  if (bookState_.progressLock == kNoFile) return;
   if (WriteProgress(returnParagraph)) {
-    bookState.saveFailureShown = false;
+    bookState_.saveFailureShown = false;
     return;
   }
-  if (bookState.saveFailureShown) return;
-  bookState.saveFailureShown = true;
+  if (bookState_.saveFailureShown) return;
+  bookState_.saveFailureShown = true;
   ErrorBox(kSaveFailed);
 }
 
 bool Story::SaveProgress(int16_t returnParagraph, bool building) {
-  const FileHandle lock = bookState.progressLock;
+  const FileHandle lock = bookState_.progressLock;
   if (lock == kNoFile) return false;
-  bool saved = bookState.recordSaved;
+  bool saved = bookState_.recordSaved;
   if (!building) {
     // Written even when the record is unchanged: the file or its directory may have been
     // removed meanwhile, and that must not pass unnoticed.
-    bookState.recordSaved = false;
+    bookState_.recordSaved = false;
     saved = WriteProgress(returnParagraph);
   }
   platform_.UnlockProgress(lock);
-  bookState.progressLock = kNoFile;
+  bookState_.progressLock = kNoFile;
   if (!saved) ErrorBox(kSaveFailed);
   return saved;
 }
 
 void Story::ReleaseProgressLock() {
-  if (bookState.progressLock == kNoFile) return;
-  platform_.UnlockProgress(bookState.progressLock);
-  bookState.progressLock = kNoFile;
+  if (bookState_.progressLock == kNoFile) return;
+  platform_.UnlockProgress(bookState_.progressLock);
+  bookState_.progressLock = kNoFile;
 }
 
 }  // namespace qm

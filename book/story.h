@@ -112,7 +112,7 @@ class Story {
 
   // --- The progress file ---
   bool OpenProgressFile();
-  bool progressCreated() const { return bookState.progressCreated; }
+  bool progressCreated() const { return bookState_.progressCreated; }
   // The record read into the tables; returns the paragraph to go on at (current when the
   // record names none).
   int16_t LoadProgress(bool created, int16_t currentParagraph);
@@ -124,11 +124,11 @@ class Story {
   // The last step: the record written (unless a page build is under way) and the lock let go.
   // False, with the message shown, when the file does not hold it.
   bool SaveProgress(int16_t returnParagraph, bool building);
-  bool HoldsProgressLock() const { return bookState.progressLock != kNoFile; }
+  bool HoldsProgressLock() const { return bookState_.progressLock != kNoFile; }
   void ReleaseProgressLock();
-  bool SoundOn() const { return bookState.ProgressRecord[progress::kSoundOn] != 0; }
-  void SetSoundOn(bool on) { bookState.ProgressRecord[progress::kSoundOn] = on ? 1 : 0; }
-  const uint8_t* ProgressRecord() const { return bookState.ProgressRecord; }
+  bool SoundOn() const { return bookState_.ProgressRecord[progress::kSoundOn] != 0; }
+  void SetSoundOn(bool on) { bookState_.ProgressRecord[progress::kSoundOn] = on ? 1 : 0; }
+  const uint8_t* ProgressRecord() const { return bookState_.ProgressRecord; }
 
  private:
   friend struct internal::Access;
@@ -136,7 +136,7 @@ class Story {
 
   const Book& book_;
   Platform& platform_;
-  BookState bookState;
+  BookState bookState_;
 };
 
 }  // namespace qm

@@ -70,8 +70,8 @@ void DrawFocusMark(Platform& platform, const Rect& item) {
 void PageDisplay::DrawPageButton(int controlId, const Rect& itemRect, bool focused) {
   // Command buttons (ids below the page buttons') are drawn by the platform.
   const int index = controlId - kPageButtonIdBase;
-  if (index < 0 || index >= controls.buttonCount || index >= kMaxButtons) return;
-  const ButtonRecord& record = controls.buttons[index];
+  if (index < 0 || index >= controls_.buttonCount || index >= kMaxButtons) return;
+  const ButtonRecord& record = controls_.buttons[index];
   if (record.bitmap != 0) {
     platform_.DrawBitmap(record.bitmap, 0, 0);
   } else {

@@ -23,25 +23,25 @@ int16_t ToInt16(int32_t value) {
 }  // namespace
 
 int16_t PageDisplay::CreateEditBox(int16_t maxChars) {
-  ControlState& c = controls;
+  ControlState& c = controls_;
   const int16_t n = c.editCount;
   if (n < 0 || n >= kMaxEditBoxes) return 0;
   if (maxChars < 0) maxChars = 0;
-  int32_t width = 2 * maxChars * layout.averageCharWidth + 2;
-  width = std::min(width, window.InitialClientRect.width());
-  const auto height = static_cast<int32_t>(layout.fontLineHeight * 1.5);
+  int32_t width = 2 * maxChars * layout_.averageCharWidth + 2;
+  width = std::min(width, window_.InitialClientRect.width());
+  const auto height = static_cast<int32_t>(layout_.fontLineHeight * 1.5);
 
   EditBoxRecord& record = c.editBoxes[n];
   record.width = ToInt16(width);
   record.height = ToInt16(height);
-  record.x = window.InitialClientRect.left;
-  record.y = ToInt16(window.InitialClientRect.top + layout.cursorY);
+  record.x = window_.InitialClientRect.left;
+  record.y = ToInt16(window_.InitialClientRect.top + layout_.cursorY);
   record.maxChars = maxChars;
 
   const int16_t id = static_cast<int16_t>(kEditBoxIdBase + n);
   const Rect rect{record.x, record.y, record.x + record.width, record.y + record.height};
   c.editHandles[n] = platform_.CreateControl(ControlKind::EditBox, id, "", rect, maxChars);
-  layout.cursorY += height + 1;
+  layout_.cursorY += height + 1;
   if (c.editHandles[n] == kNoControl) platform_.ShowMessage(kNullEditBox, kBadEditBox);
 
   DisplayItem item;
@@ -53,21 +53,21 @@ int16_t PageDisplay::CreateEditBox(int16_t maxChars) {
 }
 
 void PageDisplay::CreateButton(const char* text, int16_t id) {
-  ControlState& c = controls;
+  ControlState& c = controls_;
   const int16_t n = c.buttonCount;
   if (n < 0 || n >= kMaxButtons) return;
   const int length = static_cast<int>(strnlen(text, kButtonTextSize - 1));
   const bool commandButton = id < kPageButtonIdBase;
-  const PageFont font = display.buildBold || commandButton ? PageFont::Bold : PageFont::Normal;
+  const PageFont font = display_.buildBold || commandButton ? PageFont::Bold : PageFont::Normal;
 
   ButtonRecord& record = c.buttons[n];
   std::memcpy(record.text, text, static_cast<size_t>(length));
   record.text[length] = '\0';
   record.textLength = static_cast<int16_t>(length);
   MeasureTextButton(&record, font);
-  record.x = window.InitialClientRect.left;
-  record.y = ToInt16(window.InitialClientRect.top + layout.cursorY);
-  record.bold = display.buildBold ? 1 : 0;
+  record.x = window_.InitialClientRect.left;
+  record.y = ToInt16(window_.InitialClientRect.top + layout_.cursorY);
+  record.bold = display_.buildBold ? 1 : 0;
   record.picture = -1;
   record.bitmap = 0;
   record.command = commandButton;
@@ -79,7 +79,7 @@ void PageDisplay::CreateButton(const char* text, int16_t id) {
   const Rect rect{record.x, record.y, record.x + record.width, record.y + record.height};
   c.buttonHandles[n] =
       platform_.CreateControl(record.kind, id, commandButton ? record.text : "", rect, 0);
-  layout.cursorY += record.height + 1;
+  layout_.cursorY += record.height + 1;
   if (c.buttonHandles[n] == kNoControl) {
     char caption[kCaptionSize];
     std::snprintf(caption, sizeof caption, " Error %x", platform_.LastErrorCode());
@@ -101,14 +101,14 @@ void PageDisplay::MeasureTextButton(ButtonRecord* record, PageFont font) {
 }
 
 int16_t PageDisplay::CreateTextButton(const char* text) {
-  if (controls.buttonCount >= kMaxButtons) return 0;
-  const auto id = static_cast<int16_t>(kPageButtonIdBase + controls.buttonCount);
+  if (controls_.buttonCount >= kMaxButtons) return 0;
+  const auto id = static_cast<int16_t>(kPageButtonIdBase + controls_.buttonCount);
   CreateButton(text, id);
   return id;
 }
 
 void PageDisplay::CreateBitmapButton(int16_t picture, int16_t id) {
-  ControlState& c = controls;
+  ControlState& c = controls_;
   const int16_t n = c.buttonCount;
   if (n < 0 || n >= kMaxButtons || !CheckPicture(picture)) return;
   const uint16_t resourceId = book_.pictures[static_cast<size_t>(picture)].resourceId;
@@ -117,13 +117,13 @@ void PageDisplay::CreateBitmapButton(int16_t picture, int16_t id) {
   const bool known = platform_.BitmapSize(resourceId, &size);
   ButtonRecord& record = c.buttons[n];
   // A bitmap whose size cannot be read spans the text width, one text line high.
-  record.width = ToInt16(known ? size.cx : layout.rightLimit - window.InitialClientRect.left);
-  record.height = ToInt16(known ? size.cy : layout.fontLineHeight);
-  record.x = window.InitialClientRect.left;
-  record.y = ToInt16(window.InitialClientRect.top + layout.cursorY);
+  record.width = ToInt16(known ? size.cx : layout_.rightLimit - window_.InitialClientRect.left);
+  record.height = ToInt16(known ? size.cy : layout_.fontLineHeight);
+  record.x = window_.InitialClientRect.left;
+  record.y = ToInt16(window_.InitialClientRect.top + layout_.cursorY);
   record.textLength = 0;
   record.text[0] = '\0';
-  record.bold = display.buildBold ? 1 : 0;
+  record.bold = display_.buildBold ? 1 : 0;
   record.picture = picture;
   record.bitmap = resourceId;
   record.command = false;
@@ -133,7 +133,7 @@ void PageDisplay::CreateBitmapButton(int16_t picture, int16_t id) {
 
   const Rect rect{record.x, record.y, record.x + record.width, record.y + record.height};
   c.buttonHandles[n] = platform_.CreateControl(record.kind, id, "", rect, 0);
-  layout.cursorY += record.height + 1;
+  layout_.cursorY += record.height + 1;
 
   DisplayItem item;
   item.kind = ItemButton;
@@ -142,24 +142,24 @@ void PageDisplay::CreateBitmapButton(int16_t picture, int16_t id) {
 }
 
 int16_t PageDisplay::CreatePictureButton(int16_t picture) {
-  if (controls.buttonCount >= kMaxButtons) return 0;
-  const auto id = static_cast<int16_t>(kPageButtonIdBase + controls.buttonCount);
+  if (controls_.buttonCount >= kMaxButtons) return 0;
+  const auto id = static_cast<int16_t>(kPageButtonIdBase + controls_.buttonCount);
   CreateBitmapButton(picture, id);
   return id;
 }
 
 int PageDisplay::CreateCheckBox(int id, const char* text, int widthInChars, int extraHeight,
                                 bool checked) {
-  const int n = controls.buttonCount;
+  const int n = controls_.buttonCount;
   if (n < 0 || n >= kMaxButtons) return -1;
-  layout.lineHeight += extraHeight;
-  const int width = widthInChars * layout.averageCharWidth;
-  const int height = layout.lineHeight;
-  const int x = window.InitialClientRect.left;
-  const int y = window.InitialClientRect.top + layout.cursorY;
+  layout_.lineHeight += extraHeight;
+  const int width = widthInChars * layout_.averageCharWidth;
+  const int height = layout_.lineHeight;
+  const int x = window_.InitialClientRect.left;
+  const int y = window_.InitialClientRect.top + layout_.cursorY;
   const ControlHandle box = platform_.CreateControl(ControlKind::CheckBox, id, text,
                                                     Rect{x, y, x + width, y + height}, 0);
-  layout.cursorY += height + 1;
+  layout_.cursorY += height + 1;
   if (box == kNoControl) {
     platform_.ShowMessage(kNoButton, kNoMemory);
     platform_.PostClose();
@@ -167,7 +167,7 @@ int PageDisplay::CreateCheckBox(int id, const char* text, int widthInChars, int 
   }
   platform_.ShowControl(box, true);
 
-  ButtonRecord& record = controls.buttons[n];
+  ButtonRecord& record = controls_.buttons[n];
   record.width = static_cast<int16_t>(width);
   record.height = static_cast<int16_t>(height);
   record.x = x;
@@ -179,51 +179,51 @@ int PageDisplay::CreateCheckBox(int id, const char* text, int widthInChars, int 
   record.bitmap = 0;
   record.command = true;
   record.kind = ControlKind::CheckBox;
-  controls.buttonHandles[n] = box;
+  controls_.buttonHandles[n] = box;
   // Added without the overflow report of the other items.
-  if (display.itemCount < kMaxDisplayItems) {
-    DisplayItem& item = display.items[display.itemCount++];
+  if (display_.itemCount < kMaxDisplayItems) {
+    DisplayItem& item = display_.items[display_.itemCount++];
     item = DisplayItem{};
     item.kind = ItemButton;
     item.value = static_cast<int16_t>(n);
   }
   platform_.SetCheck(box, checked);
-  controls.buttonCount = static_cast<int16_t>(n + 1);
+  controls_.buttonCount = static_cast<int16_t>(n + 1);
   return n;
 }
 
 void PageDisplay::MeasureTextButtons() {
-  for (int n = 0; n < controls.buttonCount && n < kMaxButtons; ++n) {
-    ButtonRecord& record = controls.buttons[n];
+  for (int n = 0; n < controls_.buttonCount && n < kMaxButtons; ++n) {
+    ButtonRecord& record = controls_.buttons[n];
     if (record.bitmap != 0 || record.textLength == 0) continue;  // pictures keep their size
     MeasureTextButton(&record, record.bold || record.command ? PageFont::Bold : PageFont::Normal);
   }
 }
 
 const ButtonRecord* PageDisplay::Button(int index) const {
-  if (index < 0 || index >= controls.buttonCount || index >= kMaxButtons) return nullptr;
-  return &controls.buttons[index];
+  if (index < 0 || index >= controls_.buttonCount || index >= kMaxButtons) return nullptr;
+  return &controls_.buttons[index];
 }
 
 ControlHandle PageDisplay::ButtonHandle(int index) const {
-  if (index < 0 || index >= controls.buttonCount || index >= kMaxButtons) return kNoControl;
-  return controls.buttonHandles[index];
+  if (index < 0 || index >= controls_.buttonCount || index >= kMaxButtons) return kNoControl;
+  return controls_.buttonHandles[index];
 }
 
 const EditBoxRecord* PageDisplay::EditBox(int index) const {
-  if (index < 0 || index >= controls.editCount || index >= kMaxEditBoxes) return nullptr;
-  return &controls.editBoxes[index];
+  if (index < 0 || index >= controls_.editCount || index >= kMaxEditBoxes) return nullptr;
+  return &controls_.editBoxes[index];
 }
 
 ControlHandle PageDisplay::EditHandle(int index) const {
-  if (index < 0 || index >= controls.editCount || index >= kMaxEditBoxes) return kNoControl;
-  return controls.editHandles[index];
+  if (index < 0 || index >= controls_.editCount || index >= kMaxEditBoxes) return kNoControl;
+  return controls_.editHandles[index];
 }
 
 int PageDisplay::ChoiceNumberOf(int index) const {
-  if (index < 0 || index >= controls.buttonCount || index >= kMaxButtons) return 0;
+  if (index < 0 || index >= controls_.buttonCount || index >= kMaxButtons) return 0;
   const auto isChoice = [this](int i) {
-    return !controls.buttons[i].command && controls.buttonHandles[i] != kNoControl;
+    return !controls_.buttons[i].command && controls_.buttonHandles[i] != kNoControl;
   };
   if (!isChoice(index)) return 0;
   int number = 1;
@@ -232,7 +232,7 @@ int PageDisplay::ChoiceNumberOf(int index) const {
 }
 
 void PageDisplay::DestroyPageControls() {
-  ControlState& c = controls;
+  ControlState& c = controls_;
   for (int n = 0; n < c.buttonCount && n < kMaxButtons; ++n) {
     if (c.buttonHandles[n] != kNoControl) {
       platform_.DestroyControl(c.buttonHandles[n]);

@@ -13,7 +13,7 @@ constexpr const char* kItemsOverflow = "Too many items on the page";
 
 // The list has a fixed size: an item beyond it is refused, reported once per page.
 bool PageDisplay::AppendDisplayItem(const DisplayItem& item) {
-  DisplayState& d = display;
+  DisplayState& d = display_;
   if (d.itemCount >= kMaxDisplayItems) {
     if (!d.itemsOverflowReported) {
       d.itemsOverflowReported = true;
@@ -30,7 +30,7 @@ void PageDisplay::AddTextItem(const char* text, int32_t kind) {
 }
 
 void PageDisplay::AddTextRun(const char* text, int32_t length, int32_t kind) {
-  DisplayState& d = display;
+  DisplayState& d = display_;
   const int32_t used = d.poolUsed;
   // A text that does not fit is lost whole; nothing else changes.
   if (used + length >= kTextPoolSize) {
@@ -70,12 +70,12 @@ void PageDisplay::AddParagraphBreak() { AppendDisplayItem(DisplayItem{ItemParagr
 
 void PageDisplay::BeginBold() {
   AppendDisplayItem(DisplayItem{ItemBoldOn});
-  display.buildBold = true;
+  display_.buildBold = true;
 }
 
 void PageDisplay::EndBold() {
   AppendDisplayItem(DisplayItem{ItemBoldOff});
-  display.buildBold = false;
+  display_.buildBold = false;
 }
 
 void PageDisplay::AddTab() { AppendDisplayItem(DisplayItem{ItemTab}); }
@@ -116,16 +116,16 @@ bool PageDisplay::CheckPicture(int p) {
 void PageDisplay::ErrorBox(const char* text) { platform_.ShowMessage(text, nullptr); }
 
 std::span<const DisplayItem> PageDisplay::items() const {
-  const int count = display.itemCount < 0                  ? 0
-                    : display.itemCount > kMaxDisplayItems ? kMaxDisplayItems
-                                                           : display.itemCount;
-  return {display.items, static_cast<size_t>(count)};
+  const int count = display_.itemCount < 0                  ? 0
+                    : display_.itemCount > kMaxDisplayItems ? kMaxDisplayItems
+                                                            : display_.itemCount;
+  return {display_.items, static_cast<size_t>(count)};
 }
 
 void PageDisplay::ClearDisplayList() {
-  display.itemCount = 0;
-  display.poolUsed = 0;
-  display.itemsOverflowReported = false;
+  display_.itemCount = 0;
+  display_.poolUsed = 0;
+  display_.itemsOverflowReported = false;
 }
 
 }  // namespace qm

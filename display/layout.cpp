@@ -13,11 +13,11 @@ namespace qm {
 struct DisplayLayout {
   explicit DisplayLayout(PageDisplay& page)
       : page(page),
-        layout(page.layout),
-        display(page.display),
-        controls(page.controls),
-        scroll(page.scroll),
-        window(page.window) {}
+        layout(page.layout_),
+        display(page.display_),
+        controls(page.controls_),
+        scroll(page.scroll_),
+        window(page.window_) {}
   Platform& platform() { return page.platform_; }
   void FlushLine() { page.FlushLine(); }
   int FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width,
@@ -407,9 +407,9 @@ void DrawPendingEntry(DisplayLayout& r, const PendingLineEntry& entry) {
 
 void PageDisplay::MeasureFontMetrics() {
   const FontMetrics metrics = platform_.DefaultFontMetrics();
-  layout.fontLineHeight = metrics.height;
-  layout.averageCharWidth = metrics.averageCharWidth;
-  layout.tabWidth = 2 * metrics.averageCharWidth;
+  layout_.fontLineHeight = metrics.height;
+  layout_.averageCharWidth = metrics.averageCharWidth;
+  layout_.tabWidth = 2 * metrics.averageCharWidth;
 }
 
 // The longest prefix that ends in a space and is narrower than *width, or the whole text when
@@ -424,7 +424,7 @@ int PageDisplay::FitWords(char* scratch, const char* text, int32_t* lineHeight, 
 
 int PageDisplay::FitPiece(char* scratch, const char* text, int length, int32_t* lineHeight,
                           int32_t* width, PageFont font) {
-  LayoutState& l = layout;
+  LayoutState& l = layout_;
   const int scanned = std::min(length, kScanLimit);
   const int32_t narrowerThan = std::max(*width, INT32_MIN + 1);
   int32_t height = 0;
@@ -444,7 +444,7 @@ int PageDisplay::FitPiece(char* scratch, const char* text, int length, int32_t* 
 }
 
 void PageDisplay::FlushLine() {
-  LayoutState& l = layout;
+  LayoutState& l = layout_;
   const int count = std::clamp<int>(l.pendingCount, 0, kPendingLineSize);
   int32_t total = 0;
   for (int i = 0; i < count; ++i) total += l.PendingLine[i].width;
@@ -463,25 +463,25 @@ void PageDisplay::FlushLine() {
 }
 
 void PageDisplay::ClearPendingLine() {
-  layout.pendingCount = 0;
-  layout.lineTextUsed = 0;
+  layout_.pendingCount = 0;
+  layout_.lineTextUsed = 0;
 }
 
 void PageDisplay::PaintPage() {
-  LayoutState& l = layout;
+  LayoutState& l = layout_;
   l.leftMargin = kLeftMargin;
-  l.rightLimit = window.PageRect.right - kRightMargin;
+  l.rightLimit = window_.PageRect.right - kRightMargin;
   l.cursorX = kLeftMargin;
-  l.cursorY = scroll.scrollOrigin;
+  l.cursorY = scroll_.scrollOrigin;
   l.paragraphBreak = false;
   const Rect client = platform_.ClientRect();
 
-  const int count = std::clamp<int>(display.itemCount, 0, kMaxDisplayItems);
+  const int count = std::clamp<int>(display_.itemCount, 0, kMaxDisplayItems);
   DisplayLayout pass(*this);
-  for (int i = 0; i < count; ++i) PlaceItem(pass, display.items[i], client);
+  for (int i = 0; i < count; ++i) PlaceItem(pass, display_.items[i], client);
   if (l.pendingCount > 0) BreakLine(pass, kTextLineGap);
 
-  UpdateScrollRange(l.cursorY - scroll.scrollOrigin);
+  UpdateScrollRange(l.cursorY - scroll_.scrollOrigin);
   if (l.repaintAgain) {
     // Controls moved (or the range put the page back at its top): one more complete paint
     // finds everything in place.

@@ -178,7 +178,7 @@ class PageDisplay {
                PageFont font);
   void FlushLine();
   void ClearPendingLine();
-  void SetLayoutBold(bool bold) { layout.layoutBold = bold; }
+  void SetLayoutBold(bool bold) { layout_.layoutBold = bold; }
 
   // --- Page controls ---
   int16_t CreateEditBox(int16_t maxChars);
@@ -202,27 +202,27 @@ class PageDisplay {
   // --- Scrolling ---
   void SetPageHeight(int clientHeight);
   void ResetScrollPosition();
-  void ResetScrollOrigin() { scroll.scrollOrigin = 0; }
+  void ResetScrollOrigin() { scroll_.scrollOrigin = 0; }
   void UpdateScrollRange(int32_t pageHeightOfContent);
   void ScrollPage(int request, int trackPosition);
 
   // --- Window areas ---
-  void SetPageRect(const Rect& rect) { window.PageRect = rect; }
+  void SetPageRect(const Rect& rect) { window_.PageRect = rect; }
   void SetPageSize(int right, int bottom) {
-    window.PageRect.right = right;
-    window.PageRect.bottom = bottom;
+    window_.PageRect.right = right;
+    window_.PageRect.bottom = bottom;
   }
-  void SetInitialClientRect(const Rect& rect) { window.InitialClientRect = rect; }
+  void SetInitialClientRect(const Rect& rect) { window_.InitialClientRect = rect; }
 
   // --- Queries ---
   std::span<const DisplayItem> items() const;
-  int buttonCount() const { return controls.buttonCount; }
-  int editCount() const { return controls.editCount; }
+  int buttonCount() const { return controls_.buttonCount; }
+  int editCount() const { return controls_.editCount; }
   const ButtonRecord* Button(int index) const;  // nullptr when there is none
   ControlHandle ButtonHandle(int index) const;  // kNoControl when there is none
   const EditBoxRecord* EditBox(int index) const;
   ControlHandle EditHandle(int index) const;
-  const ScrollBarState& scrollBar() const { return scroll.bar; }
+  const ScrollBarState& scrollBar() const { return scroll_.bar; }
 
  private:
   friend struct internal::Access;
@@ -232,11 +232,11 @@ class PageDisplay {
 
   const Book& book_;
   Platform& platform_;
-  DisplayState display;
-  LayoutState layout;
-  ControlState controls;
-  ScrollState scroll;
-  WindowState window;
+  DisplayState display_;
+  LayoutState layout_;
+  ControlState controls_;
+  ScrollState scroll_;
+  WindowState window_;
 };
 
 }  // namespace qm

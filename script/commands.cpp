@@ -15,7 +15,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 int32_t PageScript::ParseNumber() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   // Unsigned arithmetic wraps instead of overflowing; callers keep the low 16 bits.
   uint32_t value = 0;
   bool negative = false;
@@ -34,14 +34,14 @@ int32_t PageScript::ParseNumber() {
 }
 
 void PageScript::SkipToChar(char c) {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   while (s.CommandBuffer[s.CommandCursor] != '\0') {
     if (s.CommandBuffer[s.CommandCursor++] == c) return;
   }
 }
 
 void PageScript::SkipSpace() {
-  if (script.CommandBuffer[script.CommandCursor] == ' ') ++script.CommandCursor;
+  if (script_.CommandBuffer[script_.CommandCursor] == ' ') ++script_.CommandCursor;
 }
 
 int32_t PageScript::ParseNumberAfterLetter() {
@@ -50,12 +50,12 @@ int32_t PageScript::ParseNumberAfterLetter() {
 }
 
 Hotword* PageScript::CurrentHotword() {
-  const int16_t count = script.hotwordCount;
-  return count >= 0 && count < kMaxHotwords ? &script.HotwordTable[count] : nullptr;
+  const int16_t count = script_.hotwordCount;
+  return count >= 0 && count < kMaxHotwords ? &script_.HotwordTable[count] : nullptr;
 }
 
 bool PageScript::ExecuteCommand() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   const char letter = s.CommandBuffer[0];
   if (Hotword* hotword = CurrentHotword()) {
     hotword->controlId = 0;
@@ -184,7 +184,7 @@ bool PageScript::ExecuteCommand() {
 // The button and target of a hotword whose kind is set: a quoted caption, $picture or
 // %variable, then the target.
 void PageScript::DefineButtonHotword() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   if (s.CommandBuffer[s.CommandCursor] == '"') {
     ++s.CommandCursor;
     ParseButtonDefinition(true);
@@ -195,7 +195,7 @@ void PageScript::DefineButtonHotword() {
 }
 
 void PageScript::ExecuteMarker(char letter) {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   SkipToChar('%');
   const int32_t v = ParseNumber();
   if (!story_.CheckVariable(v)) return;
@@ -212,7 +212,7 @@ void PageScript::ExecuteMarker(char letter) {
 }
 
 void PageScript::ExecuteAssignment(char letter) {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   SkipToChar('%');
   const int32_t v = ParseNumber();
   if (!story_.CheckVariable(v)) return;
@@ -260,7 +260,7 @@ void PageScript::ExecuteAssignment(char letter) {
 }
 
 void PageScript::ExecuteShowVariable() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   SkipToChar('%');
   const int32_t v = ParseNumber();
   if (!story_.CheckVariable(v)) return;
@@ -293,7 +293,7 @@ void PageScript::ExecuteShowVariable() {
 }
 
 bool PageScript::ExecuteRestartButton() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   SkipToChar('*');
   const int32_t k = ParseNumber();
   s.ConditionalCommand = true;

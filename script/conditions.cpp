@@ -17,7 +17,7 @@ bool IsComparison(char op) { return op == '=' || op == 'x' || op == 'y'; }
 // A full stack drops the push (it has no room), with the message; the push that fills the
 // last entry stores it and shows the message too.
 void PageScript::PushOperand(int16_t value, int32_t kind) {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   if (s.operandCount >= kConditionStackSize) {
     ErrorBox(kOperandsOverflow);
     return;
@@ -27,7 +27,7 @@ void PageScript::PushOperand(int16_t value, int32_t kind) {
 }
 
 void PageScript::PushOperator(char op, int16_t depth) {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   if (s.operatorCount >= kConditionStackSize) {
     ErrorBox(kOperatorsOverflow);
     return;
@@ -37,7 +37,7 @@ void PageScript::PushOperator(char op, int16_t depth) {
 }
 
 int16_t PageScript::PopOperand() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   if (s.operandCount <= 0) {
     ErrorBox(kOperandsEmpty);
     s.operandCount = 0;
@@ -47,7 +47,7 @@ int16_t PageScript::PopOperand() {
 }
 
 int32_t PageScript::PopOperandValue() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   const OperandEntry entry =
       s.operandCount > 0 ? s.OperandStack[s.operandCount - 1] : s.OperandStack[0];
   PopOperand();
@@ -59,7 +59,7 @@ int32_t PageScript::PopOperandValue() {
 }
 
 void PageScript::PopOperator() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   if (s.operatorCount <= 0) {
     ErrorBox(kOperatorsEmpty);
     s.operatorCount = 0;
@@ -69,7 +69,7 @@ void PageScript::PopOperator() {
 }
 
 void PageScript::SkipOperand() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   int count = s.depth;
   while (s.CommandBuffer[s.CommandCursor] != '\0') {
     const char c = s.CommandBuffer[s.CommandCursor++];
@@ -100,7 +100,7 @@ bool PageScript::CompareAndPush(char op) {
 }
 
 bool PageScript::EvaluateCondition() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   s.operandCount = 0;
   s.operatorCount = 0;
   s.depth = 0;

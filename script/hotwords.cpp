@@ -25,7 +25,7 @@ void CopyBounded(char* destination, int capacity, const char* source) {
 // most capacity - 1 characters; the cursor moves past the closing character. Returns the
 // length stored.
 int PageScript::ReadDelimited(char close, char* out, int capacity) {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   int length = 0;
   while (s.CommandBuffer[s.CommandCursor] != '\0' && s.CommandBuffer[s.CommandCursor] != close) {
     if (length < capacity - 1) out[length++] = s.CommandBuffer[s.CommandCursor];
@@ -37,7 +37,7 @@ int PageScript::ReadDelimited(char close, char* out, int capacity) {
 }
 
 void PageScript::ParseButtonDefinition(bool quoted) {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   Hotword* hotword = CurrentHotword();
   if (!hotword) return;
   if (quoted) {
@@ -80,7 +80,7 @@ void PageScript::ParseButtonDefinition(bool quoted) {
 }
 
 void PageScript::ParseTestDefinition() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   Hotword* hotword = CurrentHotword();
   if (!hotword) return;
   char caption[kCaptionBufferSize];
@@ -117,7 +117,7 @@ void PageScript::ParseTestDefinition() {
 }
 
 void PageScript::ParseAnswerDefinition() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   Hotword* hotword = CurrentHotword();
   if (!hotword) return;
   auto skip = [&s](char c) {
@@ -156,8 +156,8 @@ void PageScript::ParseAnswerDefinition() {
 
 const Hotword* PageScript::FindHotword(int16_t controlId) const {
   if (controlId == 0) return nullptr;  // 0 marks a hotword without a control
-  for (int i = 0; i < script.hotwordCount && i < kMaxHotwords; ++i) {
-    if (script.HotwordTable[i].controlId == controlId) return &script.HotwordTable[i];
+  for (int i = 0; i < script_.hotwordCount && i < kMaxHotwords; ++i) {
+    if (script_.HotwordTable[i].controlId == controlId) return &script_.HotwordTable[i];
   }
   return nullptr;
 }
@@ -229,18 +229,18 @@ void PageScript::ActivateHotword(int16_t controlId, const char* typedText) {
 }
 
 void PageScript::SeedRandom(uint32_t seed) {
-  script.randomState = seed;
-  script.randomSeeded = true;
+  script_.randomState = seed;
+  script_.randomSeeded = true;
 }
 
 void PageScript::EnsureRandomSeeded() {
-  if (!script.randomSeeded) SeedRandom(host_.TickCount() / kTicksPerSeed);
+  if (!script_.randomSeeded) SeedRandom(host_.TickCount() / kTicksPerSeed);
 }
 
 int32_t PageScript::NextRandom() {
   EnsureRandomSeeded();
-  script.randomState = script.randomState * kRandomMultiplier + kRandomIncrement;
-  return static_cast<int32_t>((script.randomState >> 16) & 0x7fff);
+  script_.randomState = script_.randomState * kRandomMultiplier + kRandomIncrement;
+  return static_cast<int32_t>((script_.randomState >> 16) & 0x7fff);
 }
 
 int PageScript::CompareAnswer(const char* a, const char* b) {

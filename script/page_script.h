@@ -144,7 +144,7 @@ class PageScript {
   void ParseAnswerDefinition();
 
   // --- Hotwords ---
-  void ClearHotwords() { script.hotwordCount = 0; }
+  void ClearHotwords() { script_.hotwordCount = 0; }
   // The first hotword of the page whose control has this id, or nullptr.
   const Hotword* FindHotword(int16_t controlId) const;
   void ActivateHotword(int16_t controlId, const char* typedText);
@@ -154,7 +154,7 @@ class PageScript {
   int32_t NextRandom();
   void SeedRandom(uint32_t seed);  // fixes the generator's seed (tests and tools)
   void EnsureRandomSeeded();       // seeds from the tick count unless seeded already
-  uint32_t randomState() const { return script.randomState; }
+  uint32_t randomState() const { return script_.randomState; }
 
  private:
   friend struct internal::Access;
@@ -183,7 +183,7 @@ class PageScript {
   Story& story_;
   PageDisplay& page_;
   ScriptHost& host_;
-  ScriptState script;
+  ScriptState script_;
 };
 
 }  // namespace qm

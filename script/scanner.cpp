@@ -85,7 +85,7 @@ int32_t PageScript::FindSpecial(const char* text, int32_t from, int32_t length) 
 }
 
 void PageScript::RunPageScript(const char* text) {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   s.hotwordCount = 0;
   s.WordLength = 0;
   s.WordBuffer[0] = '\0';
@@ -126,7 +126,7 @@ void PageScript::RunPageScript(const char* text) {
 // In a block that is passed over every character is dropped up to the next '}'; a '{' on
 // the way clears SkipCount. The '}' itself is read as usual.
 void PageScript::SkipToBlockEnd() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   const char* from = s.scanText + s.ScanPosition;
   const auto length = static_cast<size_t>(s.scanLength - s.ScanPosition);
   const auto* close = static_cast<const char*>(std::memchr(from, '}', length));
@@ -139,7 +139,7 @@ void PageScript::SkipToBlockEnd() {
 // ('<', '>', '{', '}'), or a space that the long-text check would flush at. Up to spaceLimit
 // characters in the buffer a space in a word only appends (the check flushes beyond 150).
 int32_t PageScript::WordRunEnd(int32_t spaceLimit) const {
-  const ScriptState& s = script;
+  const ScriptState& s = script_;
   const int32_t special = FindSpecial(s.scanText, s.ScanPosition, s.scanLength);
   // A space before this position is taken with the run; from here on a space is flushed.
   const int32_t firstFlushingSpace =
@@ -155,7 +155,7 @@ int32_t PageScript::WordRunEnd(int32_t spaceLimit) const {
 // the display list right after it (at the '<' of a command, or at a space beyond the long-text
 // mark) goes there straight from the page text.
 void PageScript::AppendWordRun() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   // In a title no space flushes the buffer.
   const int32_t end = WordRunEnd(s.TitleMode ? kWordBufferSize : kLongTextFlush);
   if (s.WordLength == 0 && !s.TitleMode && end > s.ScanPosition && end < s.scanLength) {
@@ -173,7 +173,7 @@ void PageScript::AppendWordRun() {
 // Appends the characters from ScanPosition up to end to a buffer of the scanner, as
 // AppendToWordBuffer/AppendToCommandBuffer would one by one.
 void PageScript::AppendRun(int32_t end, char* buffer, int16_t* length) {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   const char* text = s.scanText;
   const int32_t run = end - s.ScanPosition;
   if (run <= 0) return;
@@ -196,7 +196,7 @@ void PageScript::AppendRun(int32_t end, char* buffer, int16_t* length) {
 }
 
 void PageScript::HandleScriptCharacter(char c) {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   switch (c) {
     case '<':
       if (s.ScanState == SkipBlock) return;
@@ -257,7 +257,7 @@ void PageScript::HandleScriptCharacter(char c) {
 // The buffer keeps its last byte for the terminator: a character that does not fit is
 // dropped, and the message is shown once until the buffer is emptied again.
 void PageScript::AppendToWordBuffer(char c) {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   if (s.WordLength >= kWordBufferSize - 1) {
     if (!s.wordOverflowReported) {
       s.wordOverflowReported = true;
@@ -272,7 +272,7 @@ void PageScript::AppendToWordBuffer(char c) {
 }
 
 void PageScript::AppendToCommandBuffer(char c) {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   if (s.CommandCursor >= kCommandBufferSize - 1) {
     if (!s.commandOverflowReported) {
       s.commandOverflowReported = true;
@@ -292,7 +292,7 @@ void PageScript::AppendTextToWordBuffer(const char* text) {
 }
 
 void PageScript::FlushWord() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   if (s.WordLength > 0) page_.AddTextAndClear(s.WordBuffer);
   s.WordLength = 0;
   s.WordBuffer[0] = '\0';
@@ -300,7 +300,7 @@ void PageScript::FlushWord() {
 }
 
 void PageScript::FlushLongWord() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   if (s.WordLength > kLongTextFlush) {
     s.WordLength = static_cast<int16_t>(s.WordLength - page_.AddTextAndClear(s.WordBuffer));
     s.wordOverflowReported = false;
@@ -308,7 +308,7 @@ void PageScript::FlushLongWord() {
 }
 
 void PageScript::EmitTitle() {
-  ScriptState& s = script;
+  ScriptState& s = script_;
   page_.AddHeading(s.WordBuffer);
   s.WordLength = 0;
   s.WordBuffer[0] = '\0';

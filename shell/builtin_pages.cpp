@@ -170,7 +170,7 @@ void Reader::BuildAboutPage() {
   page_.AddText("; P ");
   page_.AddText(kSupportCodeP);
   // Built in side mode, so Return is enabled on this page.
-  nav.StoryMode = false;
+  nav_.StoryMode = false;
 }
 
 void Reader::BuildSoundPage() {
@@ -182,27 +182,27 @@ void Reader::BuildSoundPage() {
       page_.CreateCheckBox(command::kSoundCheckBox, kSoundBoxText, kSoundBoxWidthInChars,
                            kSoundBoxExtraHeight, story_.SoundOn());
   if (box < 0) return;
-  shell.SoundCheckBoxIndex = static_cast<int16_t>(box);
+  shell_.SoundCheckBoxIndex = static_cast<int16_t>(box);
 
   LineBreaks(page_, 6);
   page_.CreateButton(kOkCaption, command::kSoundOk);
   page_.AddLineBreak();
   page_.SetAlignment(kLeft);
-  nav.SoundPageActive = true;
+  nav_.SoundPageActive = true;
 }
 
 void Reader::BuildInformationPage() {
   const int count = book_.variables.size() < static_cast<size_t>(kMaxVariables)
                         ? static_cast<int>(book_.variables.size())
                         : kMaxVariables;
-  for (int16_t& id : shell.InfoButtonIds) id = -1;
+  for (int16_t& id : shell_.InfoButtonIds) id = -1;
 
   int character = -1;
   for (int i = 0; i < count; ++i) {
     const char* name = book_.variables[static_cast<size_t>(i)].name;
     if (name == nullptr || std::strcmp(name, kCharacterName) != 0) continue;
     page_.AddText("You are : ");
-    shell.InfoButtonIds[i] = page_.CreateTextButton(OrEmpty(story_.StateName(i)));
+    shell_.InfoButtonIds[i] = page_.CreateTextButton(OrEmpty(story_.StateName(i)));
     page_.AddLineBreak();
     character = i;
   }
@@ -212,7 +212,7 @@ void Reader::BuildInformationPage() {
     if (story_.Flag(i) != 1 || i == character) continue;
     const VariableDefinition& def = book_.variables[static_cast<size_t>(i)];
     page_.AddLineBreak();
-    shell.InfoButtonIds[i] = page_.CreateTextButton(OrEmpty(def.name));
+    shell_.InfoButtonIds[i] = page_.CreateTextButton(OrEmpty(def.name));
     // A state outside the variable's list shows nothing after the item.
     if (def.kind == NamedStates) {
       if (const char* state = story_.StateName(i)) {
@@ -234,7 +234,7 @@ void Reader::OpenInformationDetail(int controlId) {
                         ? static_cast<int>(book_.variables.size())
                         : kMaxVariables;
   for (int i = 0; i < count; ++i) {
-    if (shell.InfoButtonIds[i] != controlId) continue;
+    if (shell_.InfoButtonIds[i] != controlId) continue;
     const int16_t detail = book_.variables[static_cast<size_t>(i)].detailParagraph;
     GoToParagraph(static_cast<int16_t>(detail + 1), PageMove::Side);
     return;

@@ -70,7 +70,7 @@ bool Reader::RunShortcut(int virtualKey, uint32_t modifiers) {
       continue;
     }
     // A key during a build (a message box of the build is open) is taken and does nothing.
-    if (shell.building) return true;
+    if (shell_.building) return true;
     if (shortcut.command == kStepBack) {
       StepBack();
     } else {
@@ -96,7 +96,7 @@ bool Reader::EditBoxShortcut(int controlId, int virtualKey, uint32_t modifiers) 
 }
 
 bool Reader::ChoosePageButton(int n) {
-  if (shell.building || n < 1 || n > kMaxDigitChoice) return false;
+  if (shell_.building || n < 1 || n > kMaxDigitChoice) return false;
   for (int index = 0; index < page_.buttonCount() && index < kMaxButtons; ++index) {
     if (page_.ChoiceNumberOf(index) == n) {
       RouteCommand(kPageButtonIdBase + index, 0);
@@ -111,7 +111,7 @@ bool Reader::OnEditKey(int controlId, int virtualKey, uint32_t modifiers) {
   if (EditBoxShortcut(controlId, virtualKey, modifiers)) return true;
   // While a page is being built (a message box of the build is open) the keys are taken but
   // do nothing, as commands and scrolls from elsewhere are then ignored.
-  const bool acting = !shell.building;
+  const bool acting = !shell_.building;
   switch (virtualKey) {
     case kVkTab:
     case kVkReturn:

@@ -16,14 +16,14 @@ constexpr int16_t kFirstStoryReference = kFirstStoryParagraph - 1;
 }  // namespace
 
 void Reader::GoToParagraph(int16_t paragraph, PageMove move) {
-  const bool story = move == PageMove::Story || (move == PageMove::Follow && nav.StoryMode);
+  const bool story = move == PageMove::Story || (move == PageMove::Follow && nav_.StoryMode);
   NoteLeavingPage();
   if (story) NoteStoryMove();
-  nav.CurrentParagraph = paragraph;
-  if (story) nav.ReturnParagraph = paragraph;
-  nav.StoryMode = story;
+  nav_.CurrentParagraph = paragraph;
+  if (story) nav_.ReturnParagraph = paragraph;
+  nav_.StoryMode = story;
   page_.ResetScrollOrigin();
-  nav.RebuildPending = true;
+  nav_.RebuildPending = true;
   // The paint runs before this returns: the new page is built and drawn, and the controls
   // of the old page (perhaps the one whose click led here) are gone.
   platform_.RepaintNow();
@@ -33,97 +33,97 @@ void Reader::GoToParagraph(int16_t paragraph, PageMove move) {
 
 void Reader::ShowSpecialPage(int32_t id) {
   NoteLeavingPage();
-  nav.SpecialPage = id;
-  nav.RebuildPending = true;
+  nav_.SpecialPage = id;
+  nav_.RebuildPending = true;
   page_.ResetScrollOrigin();
   platform_.RepaintNow();
 }
 
 void Reader::SetNextParagraph(int16_t reference) {
-  nav.NextTarget = {TargetKind::Paragraph, reference};
+  nav_.NextTarget = {TargetKind::Paragraph, reference};
 }
 
 void Reader::SetPrevParagraph(int16_t reference) {
-  nav.PrevTarget = {TargetKind::Paragraph, reference};
+  nav_.PrevTarget = {TargetKind::Paragraph, reference};
 }
 
 void Reader::SetPrevSpecialPage(int32_t id) {
-  nav.PrevTarget = {TargetKind::SpecialPage, static_cast<int16_t>(id)};
+  nav_.PrevTarget = {TargetKind::SpecialPage, static_cast<int16_t>(id)};
 }
 
 void Reader::ClearPage() {
   page_.DestroyPageControls();
-  nav.ActionLatch = false;
-  nav.InfoPageActive = false;
-  nav.SoundPageActive = false;
+  nav_.ActionLatch = false;
+  nav_.InfoPageActive = false;
+  nav_.SoundPageActive = false;
   page_.ResetScrollPosition();
   page_.MeasureFontMetrics();
   page_.ClearDisplayList();
   // Built-in pages define no hotwords: none of the previous page may answer a click.
   script_.ClearHotwords();
   page_.ClearPendingLine();
-  nav.NextTarget.mode = TargetKind::None;
-  nav.PrevTarget.mode = TargetKind::None;
+  nav_.NextTarget.mode = TargetKind::None;
+  nav_.PrevTarget.mode = TargetKind::None;
 }
 
 void Reader::RebuildPage() {
   ClearPage();
   NoteRebuild();
-  const int16_t paragraph = nav.CurrentParagraph;
+  const int16_t paragraph = nav_.CurrentParagraph;
   // A built-in page asked for comes first, also over the generated information and
   // instructions pages: otherwise Help or About chosen on one of those would show it again
   // and stay pending.
-  if (nav.SpecialPage != special::kNone) {
+  if (nav_.SpecialPage != special::kNone) {
     BuildSpecialPage();
   } else if (!story_.HasText(paragraph)) {
     // The book may leave its information and hints pages to the reader. Any other page
     // without text is shown empty.
     if (paragraph == kInformationParagraph) {
-      nav.InfoPageActive = true;
+      nav_.InfoPageActive = true;
       BuildInformationPage();
     } else if (paragraph == kHintsParagraph) {
       BuildInstructionsPage();
     }
   } else {
-    story_.GetParagraphText(paragraph, shell.PageText);
-    script_.RunPageScript(shell.PageText);
+    story_.GetParagraphText(paragraph, shell_.PageText);
+    script_.RunPageScript(shell_.PageText);
   }
 
-  UpdateToolbar(!nav.StoryMode, nav.NextTarget.mode != TargetKind::None,
-                nav.PrevTarget.mode != TargetKind::None);
-  nav.RebuildPending = false;
+  UpdateToolbar(!nav_.StoryMode, nav_.NextTarget.mode != TargetKind::None,
+                nav_.PrevTarget.mode != TargetKind::None);
+  nav_.RebuildPending = false;
 }
 
 void Reader::BuildSpecialPage() {
-  switch (nav.SpecialPage) {
+  switch (nav_.SpecialPage) {
     case special::kBookDetails:
       BuildBookDetailsPage();
       SetNextParagraph(kFirstStoryReference);
       SetPrevSpecialPage(special::kTitle);
       page_.CreateButton(kInstructionsCaption, command::kHelp);
-      nav.SpecialPage = special::kNone;
+      nav_.SpecialPage = special::kNone;
       break;
     case special::kTitle:
       BuildTitlePage();
-      nav.SpecialPage = special::kBookDetails;
+      nav_.SpecialPage = special::kBookDetails;
       platform_.StartTimer(kOpeningTimerMs);
       break;
     case special::kPresents:
       BuildPresentsPage();
-      nav.SpecialPage = special::kTitle;
+      nav_.SpecialPage = special::kTitle;
       platform_.StartTimer(kOpeningTimerMs);
       break;
     case special::kHelp:
       BuildHelpPage();
-      nav.SpecialPage = special::kNone;
+      nav_.SpecialPage = special::kNone;
       break;
     case special::kAbout:
       BuildAboutPage();
-      nav.SpecialPage = special::kNone;
+      nav_.SpecialPage = special::kNone;
       break;
     case special::kSound:
       BuildSoundPage();
-      nav.SpecialPage = special::kNone;
+      nav_.SpecialPage = special::kNone;
       break;
     default:
       break;
@@ -133,10 +133,10 @@ void Reader::BuildSpecialPage() {
 void Reader::OnTimer(int timerId) {
   // Only the opening timer exists; a build under way is finished first (the timer is left
   // running, so it comes again).
-  if (timerId != kOpeningTimerId || shell.building) return;
+  if (timerId != kOpeningTimerId || shell_.building) return;
   platform_.StopTimer();
   // Whatever SpecialPage holds now is built.
-  nav.RebuildPending = true;
+  nav_.RebuildPending = true;
   platform_.RepaintNow();
 }
 
@@ -151,26 +151,26 @@ void Reader::FollowTarget(NavigationTarget target) {
 
 // The sound page's box decides the sound option when the page is left by Ok or Return.
 void Reader::StoreSoundCheckBox() {
-  if (!nav.SoundPageActive) return;
-  const ControlHandle box = page_.ButtonHandle(shell.SoundCheckBoxIndex);
+  if (!nav_.SoundPageActive) return;
+  const ControlHandle box = page_.ButtonHandle(shell_.SoundCheckBoxIndex);
   if (box == kNoControl) return;
   story_.SetSoundOn(platform_.GetCheck(box));
 }
 
 // A side page from the menu or the toolbar: the story paragraph stays the one to return to.
 void Reader::OpenSideParagraph(int16_t paragraph) {
-  nav.StoryMode = false;
+  nav_.StoryMode = false;
   GoToParagraph(paragraph, PageMove::Follow);
 }
 
 void Reader::OpenSidePage(int32_t id) {
-  nav.StoryMode = false;
+  nav_.StoryMode = false;
   ShowSpecialPage(id);
 }
 
 void Reader::StartAtTheBeginning() {
   if (!platform_.AskYesNo(kBeginningQuestion, kBeginningCaption)) return;
-  nav.StoryMode = true;
+  nav_.StoryMode = true;
   story_.ResetStory();
   ClearStepHistory();
   GoToParagraph(kFirstStoryParagraph, PageMove::Follow);
@@ -199,7 +199,7 @@ void Reader::RunMenuCommand(int id) {
       break;
     case command::kAbout:
       ShowSpecialPage(special::kAbout);
-      nav.StoryMode = false;
+      nav_.StoryMode = false;
       break;
     case command::kCredits:
       OpenSideParagraph(kCreditsParagraph);
@@ -209,22 +209,22 @@ void Reader::RunMenuCommand(int id) {
       break;
     case command::kReturn:
       // Return is inert (and shown disabled) on story pages.
-      if (nav.StoryMode) break;
+      if (nav_.StoryMode) break;
       StoreSoundCheckBox();
-      GoToParagraph(nav.ReturnParagraph, PageMove::Story);
+      GoToParagraph(nav_.ReturnParagraph, PageMove::Story);
       break;
     case command::kNext:
-      FollowTarget(nav.NextTarget);
+      FollowTarget(nav_.NextTarget);
       break;
     case command::kPrev:
-      FollowTarget(nav.PrevTarget);
+      FollowTarget(nav_.PrevTarget);
       break;
     case command::kHelp:
       OpenSidePage(special::kHelp);
       break;
     case command::kSoundOk:
       StoreSoundCheckBox();
-      GoToParagraph(nav.ReturnParagraph, PageMove::Story);
+      GoToParagraph(nav_.ReturnParagraph, PageMove::Story);
       break;
     default:
       break;  // the Sound box (518) and unknown ids have no command
@@ -239,25 +239,25 @@ void Reader::SubmitEditBox(int id) {
   int capacity = record->maxChars + 1;
   if (capacity > kAnswerTextSize) capacity = kAnswerTextSize;
   if (capacity < 1) capacity = 1;
-  nav.answer[0] = '\0';
+  nav_.answer[0] = '\0';
   const ControlHandle box = page_.EditHandle(n);
   if (box != kNoControl) {
-    int length = platform_.GetControlText(box, nav.answer, capacity);
+    int length = platform_.GetControlText(box, nav_.answer, capacity);
     if (length < 0) length = 0;
     if (length > capacity - 1) length = capacity - 1;
-    nav.answer[length] = '\0';
+    nav_.answer[length] = '\0';
   }
-  if (nav.ActionLatch) return;
-  nav.ActionLatch = true;
-  script_.ActivateHotword(static_cast<int16_t>(id), nav.answer);
+  if (nav_.ActionLatch) return;
+  nav_.ActionLatch = true;
+  script_.ActivateHotword(static_cast<int16_t>(id), nav_.answer);
 }
 
 // A page button: only the first control of a page acts, until the next rebuild.
 void Reader::PressPageButton(int id) {
   if (id - kPageButtonIdBase >= page_.buttonCount()) return;
-  if (nav.ActionLatch) return;
-  nav.ActionLatch = true;
-  if (nav.InfoPageActive) {
+  if (nav_.ActionLatch) return;
+  nav_.ActionLatch = true;
+  if (nav_.InfoPageActive) {
     OpenInformationDetail(id);
   } else {
     script_.ActivateHotword(static_cast<int16_t>(id), "");
@@ -268,7 +268,7 @@ void Reader::RouteCommand(int id, int notificationCode) {
   const auto command = static_cast<int>(static_cast<uint32_t>(id) & kCommandIdMask);
   // A page control, Next or Prev is a story choice when it moves the story on: the step
   // history keeps the page it left.
-  comfort.choiceUnderWay =
+  comfort_.choiceUnderWay =
       command >= kEditBoxIdBase || command == command::kNext || command == command::kPrev;
   if (command < kEditBoxIdBase) {
     RunMenuCommand(command);
@@ -277,7 +277,7 @@ void Reader::RouteCommand(int id, int notificationCode) {
   } else {
     PressPageButton(command);
   }
-  comfort.choiceUnderWay = false;
+  comfort_.choiceUnderWay = false;
 }
 
 }  // namespace qm

@@ -10,34 +10,35 @@ Reader::Reader(const Book& book, Platform& platform)
       story_(book, platform),
       page_(book, platform),
       script_(story_, page_, *this) {
-  std::memset(shell.InfoButtonIds, 0xff, sizeof shell.InfoButtonIds);
+  std::memset(shell_.InfoButtonIds, 0xff, sizeof shell_.InfoButtonIds);
 }
 
 void Reader::ErrorBox(const char* text) { platform_.ShowMessage(text, nullptr); }
 
 void Reader::PaintPage() {
-  nav.RebuildPending = false;
+  nav_.RebuildPending = false;
   page_.PaintPage();
 }
 
 void Reader::LoadProgress(bool created) {
-  nav.CurrentParagraph = story_.LoadProgress(created, nav.CurrentParagraph);
+  nav_.CurrentParagraph = story_.LoadProgress(created, nav_.CurrentParagraph);
 }
 
 void Reader::SaveWhileReading() {
-  if (shell.building) return;
-  story_.SaveWhileReading(nav.ReturnParagraph);
+  if (shell_.building) return;
+  story_.SaveWhileReading(nav_.ReturnParagraph);
 }
 
 bool Reader::SaveProgress() {
   if (!story_.HoldsProgressLock()) return false;
-  const bool saved = story_.SaveProgress(nav.ReturnParagraph, shell.building);
-  shell.saveFailed = !saved;
+  const bool saved = story_.SaveProgress(nav_.ReturnParagraph, shell_.building);
+  shell_.saveFailed = !saved;
   return saved;
 }
 
 ReaderPosition Reader::Position() const {
-  return ReaderPosition{nav.CurrentParagraph, nav.ReturnParagraph, nav.SpecialPage, nav.StoryMode};
+  return ReaderPosition{nav_.CurrentParagraph, nav_.ReturnParagraph, nav_.SpecialPage,
+                        nav_.StoryMode};
 }
 
 PageControl Reader::Control(int index) const {

@@ -118,11 +118,11 @@ class Reader final : public ReaderEvents, private ScriptHost {
   bool OnEditKey(int controlId, int virtualKey, uint32_t modifiers = 0) override;
   bool ChoosePageButton(int n) override;
   bool StepBack() override;
-  int stepsBack() const override { return comfort.history.size(); }
+  int stepsBack() const override { return comfort_.history.size(); }
   void SetTextSize(int percent) override;
   int StepTextSize(int direction) override;
-  int textSize() const override { return comfort.textSizePercent; }
-  bool RebuildPending() const override { return nav.RebuildPending; }
+  int textSize() const override { return comfort_.textSizePercent; }
+  bool RebuildPending() const override { return nav_.RebuildPending; }
   ReaderPosition Position() const override;
   bool SoundOn() const override { return story_.SoundOn(); }
   bool HoldsProgressLock() const override { return story_.HoldsProgressLock(); }
@@ -136,7 +136,6 @@ class Reader final : public ReaderEvents, private ScriptHost {
   int ChoiceNumberOf(int index) const override { return page_.ChoiceNumberOf(index); }
 
   const Book& book() const { return book_; }
-  void ClearStepHistory() { comfort.history.Clear(); }
 
  private:
   friend struct internal::Access;
@@ -158,7 +157,7 @@ class Reader final : public ReaderEvents, private ScriptHost {
   // --- Progress ---
   bool OpenProgressFile() { return story_.OpenProgressFile(); }
   void LoadProgress(bool created);
-  bool WriteProgress() { return story_.WriteProgress(nav.ReturnParagraph); }
+  bool WriteProgress() { return story_.WriteProgress(nav_.ReturnParagraph); }
   // The last step: the record written and the lock let go. During a page build (the end of
   // the session arrived inside one of its message boxes) the file keeps the record of the
   // last finished page. False, with the message shown, when the file does not hold it.
@@ -172,7 +171,7 @@ class Reader final : public ReaderEvents, private ScriptHost {
   void ErrorBox(const char* text) override;
 
   // ScriptHost
-  int16_t CurrentParagraph() const override { return nav.CurrentParagraph; }
+  int16_t CurrentParagraph() const override { return nav_.CurrentParagraph; }
   uint32_t TickCount() override { return platform_.TickCount(); }
 
   void BuildSpecialPage();
@@ -204,6 +203,7 @@ class Reader final : public ReaderEvents, private ScriptHost {
   void SubmitEditBox(int id);
   void PressPageButton(int id);
 
+  void ClearStepHistory() { comfort_.history.Clear(); }
   void CreatePageFontsAtTextSize();
   bool EditBoxShortcut(int controlId, int virtualKey, uint32_t modifiers);
   bool RunShortcut(int virtualKey, uint32_t modifiers);
@@ -214,9 +214,9 @@ class Reader final : public ReaderEvents, private ScriptHost {
   Story story_;
   PageDisplay page_;
   PageScript script_;
-  NavigationState nav;
-  ShellState shell;
-  ComfortState comfort;
+  NavigationState nav_;
+  ShellState shell_;
+  ComfortState comfort_;
 };
 
 }  // namespace qm

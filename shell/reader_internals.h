@@ -45,18 +45,18 @@ struct Access {
   static ReaderInternals Of(Reader& r) {
     return ReaderInternals{r,
                            r.story_,
-                           r.story_.bookState,
+                           r.story_.bookState_,
                            r.script_,
-                           r.script_.script,
+                           r.script_.script_,
                            r.page_,
-                           r.page_.display,
-                           r.page_.layout,
-                           r.page_.controls,
-                           r.page_.scroll,
-                           r.page_.window,
-                           r.nav,
-                           r.shell,
-                           r.comfort};
+                           r.page_.display_,
+                           r.page_.layout_,
+                           r.page_.controls_,
+                           r.page_.scroll_,
+                           r.page_.window_,
+                           r.nav_,
+                           r.shell_,
+                           r.comfort_};
   }
 };
 

@@ -23,40 +23,40 @@ bool StepHistory::Pop(StoryStep* step) {
 }
 
 void Reader::NoteRebuild() {
-  const int16_t paragraph = nav.CurrentParagraph;
-  comfort.entryShown =
-      nav.StoryMode && nav.SpecialPage == special::kNone && story_.HasText(paragraph);
-  if (!comfort.entryShown) return;
+  const int16_t paragraph = nav_.CurrentParagraph;
+  comfort_.entryShown =
+      nav_.StoryMode && nav_.SpecialPage == special::kNone && story_.HasText(paragraph);
+  if (!comfort_.entryShown) return;
   // The generator is seeded before the first story page, not at its first roll: a step
   // taken back before that roll must roll the same.
   script_.EnsureRandomSeeded();
-  StoryStep& entry = comfort.entry;
+  StoryStep& entry = comfort_.entry;
   story_.Capture(&entry.story);
   entry.randomState = script_.randomState();
   entry.paragraph = paragraph;
   entry.scrollPosition = 0;
-  comfort.entryValid = true;
+  comfort_.entryValid = true;
 }
 
 void Reader::NoteLeavingPage() {
-  if (comfort.entryShown) comfort.entry.scrollPosition = page_.scrollBar().pos;
+  if (comfort_.entryShown) comfort_.entry.scrollPosition = page_.scrollBar().pos;
 }
 
 void Reader::NoteStoryMove() {
   // Only a choice made in the story is a step: not Return, not a side page, not a step back.
-  if (!comfort.choiceUnderWay || !comfort.entryValid) return;
-  comfort.choiceUnderWay = false;
-  comfort.history.Push(comfort.entry);
+  if (!comfort_.choiceUnderWay || !comfort_.entryValid) return;
+  comfort_.choiceUnderWay = false;
+  comfort_.history.Push(comfort_.entry);
 }
 
 bool Reader::StepBack() {
-  if (shell.building) return false;
+  if (shell_.building) return false;
   StoryStep step;
-  if (!comfort.history.Pop(&step)) return false;
+  if (!comfort_.history.Pop(&step)) return false;
   story_.Restore(step.story);
   script_.SeedRandom(step.randomState);
-  nav.SpecialPage = special::kNone;
-  comfort.choiceUnderWay = false;
+  nav_.SpecialPage = special::kNone;
+  comfort_.choiceUnderWay = false;
   GoToParagraph(step.paragraph, PageMove::Story);
   // Back where the reader was on that page when choosing.
   if (step.scrollPosition != 0) page_.ScrollPage(kSbThumbTrack, step.scrollPosition);

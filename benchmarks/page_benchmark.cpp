@@ -23,6 +23,9 @@
 #include "platform/advance_table.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/reader.h"
+#include "shell/reader_internals.h"
+
+using qm::internal::Inside;
 
 namespace {
 
@@ -107,48 +110,49 @@ struct Fixture {
       platform.bitmaps[picture.resourceId] = qm::Size{picture.width, picture.height};
     }
     platform.Attach(&reader);  // the extra repaint the first paint asks for runs at once
-    reader.shell.InitialClientRect = qm::Rect{0, 0, kClientWidth, kClientHeight};
-    reader.shell.PageRect = qm::Rect{0, 0, kClientWidth, kClientHeight - qm::kToolbarHeight};
-    reader.nav.SpecialPage = qm::special::kNone;
-    reader.SetPageHeight(kClientHeight);
-    reader.MeasureFontMetrics();
-    reader.SeedRandom(1);
+    Inside(reader).window.InitialClientRect = qm::Rect{0, 0, kClientWidth, kClientHeight};
+    Inside(reader).window.PageRect =
+        qm::Rect{0, 0, kClientWidth, kClientHeight - qm::kToolbarHeight};
+    Inside(reader).nav.SpecialPage = qm::special::kNone;
+    Inside(reader).page.SetPageHeight(kClientHeight);
+    Inside(reader).page.MeasureFontMetrics();
+    Inside(reader).pageScript.SeedRandom(1);
     const int count = static_cast<int>(qm::QuenmoorBook().paragraphs.size());
     for (int n = 1; n <= count; ++n) {
-      if (!reader.HasText(n)) continue;
+      if (!Inside(reader).story.HasText(n)) continue;
       pages.push_back(static_cast<int16_t>(n));
-      reader.GetParagraphText(static_cast<int16_t>(n), reader.bookState.PageText);
-      pageChars += std::strlen(reader.bookState.PageText);
+      Inside(reader).story.GetParagraphText(static_cast<int16_t>(n), Inside(reader).shell.PageText);
+      pageChars += std::strlen(Inside(reader).shell.PageText);
     }
   }
 
   // What a rebuild does to the page before its text is run through the page script.
   void Clear() {
-    reader.DestroyPageControls();
-    reader.ResetScrollPosition();
-    reader.ClearDisplayList();
-    reader.layout.pendingCount = 0;
-    reader.layout.lineTextUsed = 0;
+    Inside(reader).page.DestroyPageControls();
+    Inside(reader).page.ResetScrollPosition();
+    Inside(reader).page.ClearDisplayList();
+    Inside(reader).layout.pendingCount = 0;
+    Inside(reader).layout.lineTextUsed = 0;
   }
 
   void BuildParagraph(int16_t n) {
     Clear();
-    reader.nav.CurrentParagraph = n;
-    reader.GetParagraphText(n, reader.bookState.PageText);
-    reader.RunPageScript(reader.bookState.PageText);
+    Inside(reader).nav.CurrentParagraph = n;
+    Inside(reader).story.GetParagraphText(n, Inside(reader).shell.PageText);
+    Inside(reader).pageScript.RunPageScript(Inside(reader).shell.PageText);
   }
 
   void BuildText(const std::string& text) {
     Clear();
     const size_t length = std::min(text.size(), static_cast<size_t>(qm::kPageTextLimit));
-    std::memcpy(reader.bookState.PageText, text.data(), length);
-    reader.bookState.PageText[length] = '\0';
-    reader.RunPageScript(reader.bookState.PageText);
+    std::memcpy(Inside(reader).shell.PageText, text.data(), length);
+    Inside(reader).shell.PageText[length] = '\0';
+    Inside(reader).pageScript.RunPageScript(Inside(reader).shell.PageText);
   }
 
   void Paint() {
-    reader.scroll.scrollOrigin = 0;
-    reader.PaintPage();
+    Inside(reader).scroll.scrollOrigin = 0;
+    Inside(reader).PaintPage();
   }
 
   // The floor: the page's words copied into the page buffer, each followed by its space, as
@@ -158,7 +162,7 @@ struct Fixture {
     const qm::ParagraphEntry& entry = book.paragraphs[static_cast<size_t>(n - 1)];
     const qm::WordChunk& chunk = book.chunks[static_cast<size_t>(entry.chunk)];
     const char* const poolEnd = chunk.pool + chunk.poolSize;
-    char* out = reader.bookState.PageText;
+    char* out = Inside(reader).shell.PageText;
     char* const limit = out + qm::kPageTextLimit;
     for (int32_t i = entry.firstWord; i < entry.endWord; ++i) {
       out = qm::CopyWord(chunk.pool + chunk.offsets[i], poolEnd, out, limit);
@@ -194,7 +198,7 @@ void FloorEveryPage(benchmark::State& state) {
   for (auto _ : state) {
     for (const int16_t n : f.pages) {
       f.CopyWords(n);
-      benchmark::DoNotOptimize(f.reader.bookState.PageText);
+      benchmark::DoNotOptimize(Inside(f.reader).shell.PageText);
       benchmark::ClobberMemory();
     }
   }
@@ -206,7 +210,7 @@ void BuildEveryPage(benchmark::State& state) {
   Fixture<QuietPlatform> f;
   for (auto _ : state) {
     for (const int16_t n : f.pages) f.BuildParagraph(n);
-    benchmark::DoNotOptimize(f.reader.display.itemCount);
+    benchmark::DoNotOptimize(Inside(f.reader).display.itemCount);
   }
   SetCharacters(state, f.pageChars);
 }
@@ -219,7 +223,7 @@ void BuildAndPaintEveryPage(benchmark::State& state) {
       f.BuildParagraph(n);
       f.Paint();
     }
-    benchmark::DoNotOptimize(f.reader.scroll.lastPageHeight);
+    benchmark::DoNotOptimize(Inside(f.reader).scroll.lastPageHeight);
   }
   SetCharacters(state, f.pageChars);
 }
@@ -230,8 +234,8 @@ void PaintLongestPage(benchmark::State& state) {
   int16_t longest = f.pages.front();
   size_t longestLength = 0;
   for (const int16_t n : f.pages) {
-    f.reader.GetParagraphText(n, f.reader.bookState.PageText);
-    const size_t length = std::strlen(f.reader.bookState.PageText);
+    Inside(f.reader).story.GetParagraphText(n, Inside(f.reader).shell.PageText);
+    const size_t length = std::strlen(Inside(f.reader).shell.PageText);
     if (length > longestLength) {
       longestLength = length;
       longest = n;
@@ -241,7 +245,7 @@ void PaintLongestPage(benchmark::State& state) {
   f.Paint();
   for (auto _ : state) {
     f.Paint();
-    benchmark::DoNotOptimize(f.reader.scroll.lastPageHeight);
+    benchmark::DoNotOptimize(Inside(f.reader).scroll.lastPageHeight);
   }
   state.counters["paragraph"] = longest;
   SetCharacters(state, longestLength);
@@ -252,7 +256,7 @@ void BuildDensePage(benchmark::State& state) {
   const std::string text = DensePage(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
     f.BuildText(text);
-    benchmark::DoNotOptimize(f.reader.display.itemCount);
+    benchmark::DoNotOptimize(Inside(f.reader).display.itemCount);
   }
   SetCharacters(state, text.size());
 }
@@ -263,10 +267,10 @@ void BuildAndPaintDensePage(benchmark::State& state) {
   for (auto _ : state) {
     f.BuildText(text);
     f.Paint();
-    benchmark::DoNotOptimize(f.reader.scroll.lastPageHeight);
+    benchmark::DoNotOptimize(Inside(f.reader).scroll.lastPageHeight);
   }
   SetCharacters(state, text.size());
-  state.counters["items"] = f.reader.display.itemCount;
+  state.counters["items"] = Inside(f.reader).display.itemCount;
 }
 
 constexpr const char* kFloor = "floor: copy every page's words";

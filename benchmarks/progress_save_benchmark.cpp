@@ -10,6 +10,9 @@
 
 #include "platform/headless/headless_platform.h"
 #include "shell/reader.h"
+#include "shell/reader_internals.h"
+
+using qm::internal::Inside;
 
 namespace {
 
@@ -24,10 +27,10 @@ struct SavingReader {
     if (mkdtemp(pattern.data()) != nullptr) directory = pattern;
     platform.recording = false;
     platform.directory = directory;
-    reader.bookState.progressLock = platform.LockProgress(qm::kProgressLockFileName);
+    Inside(reader).bookState.progressLock = platform.LockProgress(qm::kProgressLockFileName);
   }
   ~SavingReader() {
-    platform.UnlockProgress(reader.bookState.progressLock);
+    platform.UnlockProgress(Inside(reader).bookState.progressLock);
     std::error_code error;
     std::filesystem::remove_all(directory, error);
   }
@@ -37,16 +40,16 @@ void BM_SaveAfterAStoryMove(benchmark::State& state) {
   SavingReader s;
   uint8_t value = 0;
   for (auto _ : state) {
-    s.reader.bookState.variables[0].flag = ++value;  // a move always changes something
-    benchmark::DoNotOptimize(s.reader.WriteProgress());
+    Inside(s.reader).bookState.variables[0].flag = ++value;  // a move always changes something
+    benchmark::DoNotOptimize(Inside(s.reader).WriteProgress());
   }
 }
 BENCHMARK(BM_SaveAfterAStoryMove)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveOfAnUnchangedRecord(benchmark::State& state) {
   SavingReader s;
-  s.reader.WriteProgress();
-  for (auto _ : state) benchmark::DoNotOptimize(s.reader.WriteProgress());
+  Inside(s.reader).WriteProgress();
+  for (auto _ : state) benchmark::DoNotOptimize(Inside(s.reader).WriteProgress());
 }
 BENCHMARK(BM_SaveOfAnUnchangedRecord)->Unit(benchmark::kMicrosecond);
 

@@ -17,6 +17,8 @@ inline constexpr int kMaxVariables = 165;
 inline constexpr int kMaxRestartPoints = 14;
 inline constexpr int kPageTextLimit = 3005;  // characters, terminator not counted
 inline constexpr int kPoolLimit = 65536;     // a word must start inside 16-bit offsets
+// A message the reader shows about a fault of the book: 99 characters and the terminator.
+inline constexpr int kMessageBufferSize = 100;
 
 // Paragraph numbers with a fixed role.
 inline constexpr int16_t kNoTextParagraph = 1;
@@ -90,6 +92,10 @@ struct Book {
   std::span<const RestartPointDefinition> restartPoints;
   BookInfo info;
 };
+
+inline bool ValidPicture(const Book& book, int p) {
+  return p >= 0 && p < static_cast<int>(book.pictures.size()) && p < kMaxPictures;
+}
 
 // The book linked into the shipped programs (generated from data/quenmoor).
 const Book& QuenmoorBook();

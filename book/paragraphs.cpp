@@ -2,19 +2,19 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "book/story.h"
 #include "book/word_copy.h"
-#include "shell/reader.h"
 
 namespace qm {
 
-bool Reader::HasText(int paragraph) const {
+bool Story::HasText(int paragraph) const {
   if (paragraph < 1 || paragraph > static_cast<int>(book_.paragraphs.size())) return false;
   const int chunk = book_.paragraphs[static_cast<size_t>(paragraph - 1)].chunk;
   return chunk >= 0 && chunk < static_cast<int>(book_.chunks.size());
 }
 
-void Reader::GetParagraphText(int16_t paragraph, char* buffer) {
-  char message[kCaptionBufferSize];
+void Story::GetParagraphText(int16_t paragraph, char* buffer) {
+  char message[kMessageBufferSize];
   if (!HasText(paragraph)) {
     std::snprintf(message, sizeof message, "Paragraph %d does not exist", paragraph);
     ErrorBox(message);
@@ -46,18 +46,6 @@ void Reader::GetParagraphText(int16_t paragraph, char* buffer) {
     *out++ = ' ';
   }
   *out = '\0';
-}
-
-bool Reader::ValidPicture(int p) const {
-  return p >= 0 && p < static_cast<int>(book_.pictures.size()) && p < kMaxPictures;
-}
-
-bool Reader::CheckPicture(int p) {
-  if (ValidPicture(p)) return true;
-  char message[kCaptionBufferSize];
-  std::snprintf(message, sizeof message, "Picture %d does not exist", p);
-  ErrorBox(message);
-  return false;
 }
 
 }  // namespace qm

@@ -3,7 +3,7 @@
 // meaning (reserved, spare, anything past the record in a longer file) are kept as read.
 #include <cstring>
 
-#include "shell/reader.h"
+#include "book/story.h"
 
 namespace qm {
 
@@ -39,9 +39,9 @@ uint8_t* VariableSlot(uint8_t* record, int variable) {
 
 }  // namespace
 
-bool Reader::OpenProgressFile() {
-  bookState.progressLock = platform_.LockProgress(kProgressLockFileName);
-  if (bookState.progressLock == kNoFile) {
+bool Story::OpenProgressFile() {
+  bookState_.progressLock = platform_.LockProgress(kProgressLockFileName);
+  if (bookState_.progressLock == kNoFile) {
     // Another reader holds the lock (or the directory refuses it): hand over and end.
     if (!platform_.BringRunningReaderForward(kWindowClassName)) ErrorBox(kCannotOpenProgress);
     return false;
@@ -49,110 +49,111 @@ bool Reader::OpenProgressFile() {
   // Only the lock holder reads the file, and the file is only ever replaced whole: what is
   // read is a record some reader finished writing (or an older reader's file).
   const int got =
-      platform_.ReadProgress(kProgressFileName, bookState.ProgressRecord, kProgressRecordSize);
+      platform_.ReadProgress(kProgressFileName, bookState_.ProgressRecord, kProgressRecordSize);
   if (got == kFileUnreadable) {
-    platform_.UnlockProgress(bookState.progressLock);
-    bookState.progressLock = kNoFile;
+    platform_.UnlockProgress(bookState_.progressLock);
+    bookState_.progressLock = kNoFile;
     ErrorBox(kCannotOpenProgress);
     return false;
   }
-  bookState.progressCreated = got == kFileAbsent;
-  bookState.progressBytesRead = got < 0 ? 0 : got;
+  bookState_.progressCreated = got == kFileAbsent;
+  bookState_.progressBytesRead = got < 0 ? 0 : got;
   if (got == kProgressRecordSize) {
-    std::memcpy(bookState.savedRecord, bookState.ProgressRecord, kProgressRecordSize);
-    bookState.recordSaved = true;
+    std::memcpy(bookState_.savedRecord, bookState_.ProgressRecord, kProgressRecordSize);
+    bookState_.recordSaved = true;
   }
   return true;
 }
 
-void Reader::LoadProgress(bool created) {
-  uint8_t* record = bookState.ProgressRecord;
+int16_t Story::LoadProgress(bool created, int16_t currentParagraph) {
+  uint8_t* record = bookState_.ProgressRecord;
   if (created) {
     record[progress::kSoundOn] = kNewRecordSoundOn;
-    return;
+    return currentParagraph;
   }
   // A short or foreign file keeps the bytes read (the sound option among them) but gives
   // nothing else: the story starts from the beginning with the book's values.
-  if (bookState.progressBytesRead < kProgressRecordSize) return;
-  if (ReadInt32(record + progress::kMagic) != kProgressMagic) {
-    nav.CurrentParagraph = kFirstStoryParagraph;
-    return;
-  }
+  if (bookState_.progressBytesRead < kProgressRecordSize) return currentParagraph;
+  if (ReadInt32(record + progress::kMagic) != kProgressMagic) return kFirstStoryParagraph;
   const int16_t paragraph = ReadInt16(record + progress::kParagraph);
-  // A paragraph without text cannot be a story page to resume (out of range included).
-  nav.CurrentParagraph = HasText(paragraph) ? paragraph : kFirstStoryParagraph;
   for (int i = 0; i < kMaxVariables; ++i) {
     const uint8_t* slot = VariableSlot(record, i);
-    bookState.variables[i].flag = slot[progress::kSlotFlag];
-    bookState.variables[i].state = slot[progress::kSlotState];
+    bookState_.variables[i].flag = slot[progress::kSlotFlag];
+    bookState_.variables[i].state = slot[progress::kSlotState];
   }
-  std::memcpy(bookState.snapshots, record + progress::kSnapshots, sizeof bookState.snapshots);
+  std::memcpy(bookState_.snapshots, record + progress::kSnapshots, sizeof bookState_.snapshots);
   for (int k = 0; k < kMaxRestartPoints; ++k) {
-    bookState.restartPoints[k].enabled = record[progress::kEnabled + k];
+    bookState_.restartPoints[k].enabled = record[progress::kEnabled + k];
   }
+  // A paragraph without text cannot be a story page to resume (out of range included).
+  return HasText(paragraph) ? paragraph : kFirstStoryParagraph;
 }
 
 namespace {
 
 // The live fields into the record; soundOn, the reserved and the spare bytes stay as they are.
-void ComposeRecord(const Reader& reader, uint8_t* record) {
-  WriteInt16(record + progress::kParagraph, reader.nav.ReturnParagraph);
+void ComposeRecord(const BookState& state, int16_t returnParagraph, uint8_t* record) {
+  WriteInt16(record + progress::kParagraph, returnParagraph);
   WriteInt32(record + progress::kMagic, kProgressMagic);
   for (int i = 0; i < kMaxVariables; ++i) {
     uint8_t* slot = VariableSlot(record, i);
-    slot[progress::kSlotFlag] = reader.bookState.variables[i].flag;
-    slot[progress::kSlotState] = reader.bookState.variables[i].state;
+    slot[progress::kSlotFlag] = state.variables[i].flag;
+    slot[progress::kSlotState] = state.variables[i].state;
   }
-  std::memcpy(record + progress::kSnapshots, reader.bookState.snapshots,
-              sizeof reader.bookState.snapshots);
+  std::memcpy(record + progress::kSnapshots, state.snapshots, sizeof state.snapshots);
   for (int k = 0; k < kMaxRestartPoints; ++k) {
-    record[progress::kEnabled + k] = reader.bookState.restartPoints[k].enabled;
+    record[progress::kEnabled + k] = state.restartPoints[k].enabled;
   }
 }
 
 }  // namespace
 
-bool Reader::WriteProgress() {
-  uint8_t* record = bookState.ProgressRecord;
-  ComposeRecord(*this, record);
-  if (bookState.recordSaved &&
-      std::memcmp(record, bookState.savedRecord, kProgressRecordSize) == 0) {
+bool Story::WriteProgress(int16_t returnParagraph) {
+  uint8_t* record = bookState_.ProgressRecord;
+  ComposeRecord(bookState_, returnParagraph, record);
+  if (bookState_.recordSaved &&
+      std::memcmp(record, bookState_.savedRecord, kProgressRecordSize) == 0) {
     return true;
   }
   // The platform writes a new file and moves it over the old one: a save cut off anywhere
   // leaves the previous record whole.
-  bookState.recordSaved = platform_.ReplaceProgress(kProgressFileName, kProgressTempFileName,
-                                                    record, kProgressRecordSize);
-  if (bookState.recordSaved) std::memcpy(bookState.savedRecord, record, kProgressRecordSize);
-  return bookState.recordSaved;
+  bookState_.recordSaved = platform_.ReplaceProgress(kProgressFileName, kProgressTempFileName,
+                                                     record, kProgressRecordSize);
+  if (bookState_.recordSaved) std::memcpy(bookState_.savedRecord, record, kProgressRecordSize);
+  return bookState_.recordSaved;
 }
 
-void Reader::SaveWhileReading() {
-  if (bookState.progressLock == kNoFile || shell.building) return;
-  if (WriteProgress()) {
-    bookState.saveFailureShown = false;
+void Story::SaveWhileReading(int16_t returnParagraph) {
+  if (bookState_.progressLock == kNoFile) return;
+  if (WriteProgress(returnParagraph)) {
+    bookState_.saveFailureShown = false;
     return;
   }
-  if (bookState.saveFailureShown) return;
-  bookState.saveFailureShown = true;
+  if (bookState_.saveFailureShown) return;
+  bookState_.saveFailureShown = true;
   ErrorBox(kSaveFailed);
 }
 
-bool Reader::SaveProgress() {
-  const FileHandle lock = bookState.progressLock;
+bool Story::SaveProgress(int16_t returnParagraph, bool building) {
+  const FileHandle lock = bookState_.progressLock;
   if (lock == kNoFile) return false;
-  bool saved = bookState.recordSaved;
-  if (!shell.building) {
+  bool saved = bookState_.recordSaved;
+  if (!building) {
     // Written even when the record is unchanged: the file or its directory may have been
     // removed meanwhile, and that must not pass unnoticed.
-    bookState.recordSaved = false;
-    saved = WriteProgress();
+    bookState_.recordSaved = false;
+    saved = WriteProgress(returnParagraph);
   }
   platform_.UnlockProgress(lock);
-  bookState.progressLock = kNoFile;
-  shell.saveFailed = !saved;
+  bookState_.progressLock = kNoFile;
   if (!saved) ErrorBox(kSaveFailed);
   return saved;
+}
+
+void Story::ReleaseProgressLock() {
+  if (bookState_.progressLock == kNoFile) return;
+  platform_.UnlockProgress(bookState_.progressLock);
+  bookState_.progressLock = kNoFile;
 }
 
 }  // namespace qm

@@ -12,6 +12,5 @@ add_compile_options(-Wall -Wextra -Wpedantic)
 include_directories(${QM_ROOT})
 include(${QM_ROOT}/cmake/quiet-build.cmake)
 
-file(GLOB QM_CORE_SOURCES CONFIGURE_DEPENDS
-  ${QM_ROOT}/book/*.cpp ${QM_ROOT}/script/*.cpp ${QM_ROOT}/display/*.cpp ${QM_ROOT}/shell/*.cpp)
-add_library(qm_core STATIC ${QM_CORE_SOURCES})
+set(QM_CORE_ROOT ${QM_ROOT})
+include(${QM_ROOT}/cmake/core-libraries.cmake)

@@ -1,7 +1,7 @@
-// Owner-drawn page buttons and the keys of the page edit boxes.
+// Owner-drawn page buttons: the caption or picture, the digit that chooses it, the focus.
 #include <algorithm>
 
-#include "shell/reader.h"
+#include "display/page_display.h"
 
 namespace qm {
 
@@ -67,11 +67,11 @@ void DrawFocusMark(Platform& platform, const Rect& item) {
 
 }  // namespace
 
-void Reader::DrawPageButton(int controlId, const Rect& itemRect, bool focused) {
+void PageDisplay::DrawPageButton(int controlId, const Rect& itemRect, bool focused) {
   // Command buttons (ids below the page buttons') are drawn by the platform.
   const int index = controlId - kPageButtonIdBase;
-  if (index < 0 || index >= controls.buttonCount || index >= kMaxButtons) return;
-  const ButtonRecord& record = controls.buttons[index];
+  if (index < 0 || index >= controls_.buttonCount || index >= kMaxButtons) return;
+  const ButtonRecord& record = controls_.buttons[index];
   if (record.bitmap != 0) {
     platform_.DrawBitmap(record.bitmap, 0, 0);
   } else {
@@ -84,30 +84,6 @@ void Reader::DrawPageButton(int controlId, const Rect& itemRect, bool focused) {
   const int digit = ChoiceNumberOf(index);
   if (digit != 0) DrawDigitMark(platform_, digit, itemRect, record.bitmap != 0);
   if (focused) DrawFocusMark(platform_, itemRect);
-}
-
-bool Reader::OnEditKey(int controlId, int virtualKey, uint32_t modifiers) {
-  // The toolbar's keys and the step back act from an edit box too (shell/keyboard.cpp).
-  if (EditBoxShortcut(controlId, virtualKey, modifiers)) return true;
-  // While a page is being built (a message box of the build is open) the keys are taken but
-  // do nothing, as commands and scrolls from elsewhere are then ignored.
-  const bool acting = !shell.building;
-  switch (virtualKey) {
-    case kVkTab:
-    case kVkReturn:
-      // The submit may rebuild the page and destroy this edit box: nothing of it is touched
-      // afterwards.
-      if (acting) RouteCommand(controlId, kEditSubmitCode);
-      return true;
-    case kVkUp:
-      if (acting) ScrollPage(kSbLineUp, 0);
-      return true;
-    case kVkDown:
-      if (acting) ScrollPage(kSbLineDown, 0);
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace qm

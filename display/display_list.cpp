@@ -1,7 +1,8 @@
 // The display list a page build fills and every paint lays out.
+#include <cstdio>
 #include <cstring>
 
-#include "shell/reader.h"
+#include "display/page_display.h"
 
 namespace qm {
 
@@ -11,8 +12,8 @@ constexpr const char* kItemsOverflow = "Too many items on the page";
 }  // namespace
 
 // The list has a fixed size: an item beyond it is refused, reported once per page.
-bool Reader::AppendDisplayItem(const DisplayItem& item) {
-  DisplayState& d = display;
+bool PageDisplay::AppendDisplayItem(const DisplayItem& item) {
+  DisplayState& d = display_;
   if (d.itemCount >= kMaxDisplayItems) {
     if (!d.itemsOverflowReported) {
       d.itemsOverflowReported = true;
@@ -24,12 +25,12 @@ bool Reader::AppendDisplayItem(const DisplayItem& item) {
   return true;
 }
 
-void Reader::AddTextItem(const char* text, int32_t kind) {
+void PageDisplay::AddTextItem(const char* text, int32_t kind) {
   AddTextRun(text, static_cast<int32_t>(strnlen(text, kTextPoolSize)), kind);
 }
 
-void Reader::AddTextRun(const char* text, int32_t length, int32_t kind) {
-  DisplayState& d = display;
+void PageDisplay::AddTextRun(const char* text, int32_t length, int32_t kind) {
+  DisplayState& d = display_;
   const int32_t used = d.poolUsed;
   // A text that does not fit is lost whole; nothing else changes.
   if (used + length >= kTextPoolSize) {
@@ -52,40 +53,42 @@ void Reader::AddTextRun(const char* text, int32_t length, int32_t kind) {
   d.poolUsed = static_cast<int16_t>(used + length + 1);
 }
 
-void Reader::AddText(const char* text) { AddTextItem(text, ItemText); }
+void PageDisplay::AddText(const char* text) { AddTextItem(text, ItemText); }
 
-void Reader::AddHeading(const char* text) { AddTextItem(text, ItemHeading); }
+void PageDisplay::AddHeading(const char* text) { AddTextItem(text, ItemHeading); }
 
-int Reader::AddTextAndClear(char* buffer) {
+int PageDisplay::AddTextAndClear(char* buffer) {
   const auto length = static_cast<int>(strnlen(buffer, kTextPoolSize));
   AddText(buffer);
   buffer[0] = '\0';
   return length;
 }
 
-void Reader::AddLineBreak() { AppendDisplayItem(DisplayItem{ItemLineBreak}); }
+void PageDisplay::AddLineBreak() { AppendDisplayItem(DisplayItem{ItemLineBreak}); }
 
-void Reader::AddParagraphBreak() { AppendDisplayItem(DisplayItem{ItemParagraphBreak}); }
+void PageDisplay::AddParagraphBreak() { AppendDisplayItem(DisplayItem{ItemParagraphBreak}); }
 
-void Reader::BeginBold() {
+void PageDisplay::BeginBold() {
   AppendDisplayItem(DisplayItem{ItemBoldOn});
-  display.buildBold = true;
+  display_.buildBold = true;
 }
 
-void Reader::EndBold() {
+void PageDisplay::EndBold() {
   AppendDisplayItem(DisplayItem{ItemBoldOff});
-  display.buildBold = false;
+  display_.buildBold = false;
 }
 
-void Reader::AddTab() { AppendDisplayItem(DisplayItem{ItemTab}); }
+void PageDisplay::AddTab() { AppendDisplayItem(DisplayItem{ItemTab}); }
 
-void Reader::SetAlignment(int16_t n) {
+void PageDisplay::SetAlignment(int16_t n) {
   // Only left, centre and right exist; any other value changes nothing.
-  if (n < 0 || n > 2) return;
+  if (n < static_cast<int16_t>(Alignment::Left) || n > static_cast<int16_t>(Alignment::Right)) {
+    return;
+  }
   AppendDisplayItem(DisplayItem{ItemAlignLeft + n});
 }
 
-void Reader::AddPicture(int16_t picture, uint8_t inlineFlag) {
+void PageDisplay::AddPicture(int16_t picture, uint8_t inlineFlag) {
   if (!CheckPicture(picture)) return;
   DisplayItem item;
   item.kind = ItemPicture;
@@ -94,7 +97,7 @@ void Reader::AddPicture(int16_t picture, uint8_t inlineFlag) {
   AppendDisplayItem(item);
 }
 
-void Reader::AddPictureById(uint16_t resourceId) {
+void PageDisplay::AddPictureById(uint16_t resourceId) {
   DisplayItem item;
   item.kind = ItemPicture;
   item.value = static_cast<int16_t>(resourceId);
@@ -102,10 +105,27 @@ void Reader::AddPictureById(uint16_t resourceId) {
   AppendDisplayItem(item);
 }
 
-void Reader::ClearDisplayList() {
-  display.itemCount = 0;
-  display.poolUsed = 0;
-  display.itemsOverflowReported = false;
+bool PageDisplay::CheckPicture(int p) {
+  if (ValidPicture(book_, p)) return true;
+  char message[kMessageBufferSize];
+  std::snprintf(message, sizeof message, "Picture %d does not exist", p);
+  ErrorBox(message);
+  return false;
+}
+
+void PageDisplay::ErrorBox(const char* text) { platform_.ShowMessage(text, nullptr); }
+
+std::span<const DisplayItem> PageDisplay::items() const {
+  const int count = display_.itemCount < 0                  ? 0
+                    : display_.itemCount > kMaxDisplayItems ? kMaxDisplayItems
+                                                            : display_.itemCount;
+  return {display_.items, static_cast<size_t>(count)};
+}
+
+void PageDisplay::ClearDisplayList() {
+  display_.itemCount = 0;
+  display_.poolUsed = 0;
+  display_.itemsOverflowReported = false;
 }
 
 }  // namespace qm

@@ -5,17 +5,43 @@
 #include <cstdint>
 #include <cstring>
 
-#include "shell/reader.h"
+#include "display/page_display.h"
 
 namespace qm {
+
+// The tables one layout pass works on, for the helpers below.
+struct DisplayLayout {
+  explicit DisplayLayout(PageDisplay& page)
+      : page(page),
+        layout(page.layout_),
+        display(page.display_),
+        controls(page.controls_),
+        scroll(page.scroll_),
+        window(page.window_) {}
+  Platform& platform() { return page.platform_; }
+  void FlushLine() { page.FlushLine(); }
+  int FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width,
+               PageFont font) {
+    return page.FitWords(scratch, text, lineHeight, width, font);
+  }
+  int FitPiece(char* scratch, const char* text, int length, int32_t* lineHeight, int32_t* width,
+               PageFont font) {
+    return page.FitPiece(scratch, text, length, lineHeight, width, font);
+  }
+
+  PageDisplay& page;
+  LayoutState& layout;
+  DisplayState& display;
+  ControlState& controls;
+  ScrollState& scroll;
+  WindowState& window;
+};
 
 namespace {
 
 constexpr uint32_t kLineTextFlags = kDtNoPrefix | kDtSingleLine | kDtVCenter;
 constexpr uint32_t kHeadingFlags = kDtNoPrefix | kDtSingleLine | kDtCenter;
 constexpr uint32_t kAlignmentFlags[] = {kDtLeft, kDtCenter, kDtRight};
-constexpr int16_t kAlignCentre = 1;
-constexpr int16_t kAlignRight = 2;
 // Gap below a line that ends because text wraps, and before a picture or control that does
 // not fit on the rest of its line.
 constexpr int kTextLineGap = 1;
@@ -27,9 +53,10 @@ constexpr int kScanLimit = kLineScratchSize - 1;
 
 PageFont FontFor(bool bold) { return bold ? PageFont::Bold : PageFont::Normal; }
 
-uint32_t AlignmentFlag(int16_t alignment) {
-  const bool known = alignment >= 0 && alignment <= kAlignRight;
-  return known ? kAlignmentFlags[alignment] : kDtLeft;
+uint32_t AlignmentFlag(Alignment alignment) {
+  const auto n = static_cast<int16_t>(alignment);
+  const bool known = n >= 0 && n <= static_cast<int16_t>(Alignment::Right);
+  return known ? kAlignmentFlags[n] : kDtLeft;
 }
 
 int16_t ToInt16(int32_t value) {
@@ -49,7 +76,7 @@ int ItemTextLength(const DisplayState& display, const char* text) {
 
 // Ends the current line: draws what is pending, moves below the line with the gap and starts
 // the next line at the left margin with the font's height.
-void BreakLine(Reader& r, int gap) {
+void BreakLine(DisplayLayout& r, int gap) {
   LayoutState& l = r.layout;
   if (l.pendingCount > 0) r.FlushLine();
   l.cursorY += l.lineHeight + gap;
@@ -58,7 +85,7 @@ void BreakLine(Reader& r, int gap) {
 }
 
 // A full pending line takes nothing more: the next entry starts a new line.
-void MakeRoom(Reader& r, int gap) {
+void MakeRoom(DisplayLayout& r, int gap) {
   if (r.layout.pendingCount >= kPendingLineSize) BreakLine(r, gap);
 }
 
@@ -112,14 +139,14 @@ int FitLongWord(Platform& p, char* scratch, const char* text, int length, int32_
 }
 
 // A line that one text piece fills from the left margin is drawn at once, aligned.
-void DrawFullLine(Reader& r, int length, PageFont font) {
+void DrawFullLine(DisplayLayout& r, int length, PageFont font) {
   LayoutState& l = r.layout;
   const Rect rect{l.leftMargin, l.cursorY, l.rightLimit, l.cursorY + l.lineHeight};
   r.platform().DrawPageText(font, l.LineScratch, length, rect,
                             AlignmentFlag(l.alignment) | kLineTextFlags);
 }
 
-void PlaceText(Reader& r, const DisplayItem& item) {
+void PlaceText(DisplayLayout& r, const DisplayItem& item) {
   LayoutState& l = r.layout;
   const char* text = item.text;
   int length = ItemTextLength(r.display, text);
@@ -152,7 +179,7 @@ void PlaceText(Reader& r, const DisplayItem& item) {
   }
 }
 
-void SwitchBold(Reader& r, bool bold) {
+void SwitchBold(DisplayLayout& r, bool bold) {
   LayoutState& l = r.layout;
   l.layoutBold = bold;
   const int32_t kind = bold ? ItemBoldOn : ItemBoldOff;
@@ -174,7 +201,7 @@ void SwitchBold(Reader& r, bool bold) {
   AppendEntry(l, kind, 0, 0);
 }
 
-void EndLine(Reader& r) {
+void EndLine(DisplayLayout& r) {
   LayoutState& l = r.layout;
   if (l.pendingCount > 0) r.FlushLine();
   l.cursorY += l.lineHeight;
@@ -186,7 +213,7 @@ void EndLine(Reader& r) {
   l.cursorX = l.leftMargin;
 }
 
-void PlaceTab(Reader& r) {
+void PlaceTab(DisplayLayout& r) {
   LayoutState& l = r.layout;
   if (l.tabWidth <= 0) return;  // no stops without a character width (failed metrics)
   MakeRoom(r, kTextLineGap);
@@ -199,7 +226,7 @@ void PlaceTab(Reader& r) {
 
 // Only the first line of a heading is shown, in bold, centred across the client area and,
 // on a page that is not scrolled, inverted.
-void DrawHeading(Reader& r, const DisplayItem& item, const Rect& client) {
+void DrawHeading(DisplayLayout& r, const DisplayItem& item, const Rect& client) {
   LayoutState& l = r.layout;
   Platform& p = r.platform();
   static constexpr char kEmpty[] = "";
@@ -215,13 +242,13 @@ void DrawHeading(Reader& r, const DisplayItem& item, const Rect& client) {
 }
 
 // A picture whose size cannot be read takes the width of the text area and no height.
-Size PictureExtent(Reader& r, uint16_t resourceId, bool* known) {
+Size PictureExtent(DisplayLayout& r, uint16_t resourceId, bool* known) {
   Size size;
   *known = r.platform().BitmapSize(resourceId, &size);
   return *known ? size : Size{r.layout.rightLimit, 0};
 }
 
-void PlacePicture(Reader& r, const DisplayItem& item) {
+void PlacePicture(DisplayLayout& r, const DisplayItem& item) {
   LayoutState& l = r.layout;
   bool known = false;
   const Size extent = PictureExtent(r, static_cast<uint16_t>(item.value), &known);
@@ -243,7 +270,7 @@ void PlacePicture(Reader& r, const DisplayItem& item) {
 
 // Edit boxes and buttons: one that does not fit on the rest of the line goes to the next,
 // even from an empty line.
-void PlaceControl(Reader& r, int32_t kind, int16_t index, int32_t width, int32_t height,
+void PlaceControl(DisplayLayout& r, int32_t kind, int16_t index, int32_t width, int32_t height,
                   int32_t spacing) {
   LayoutState& l = r.layout;
   if (l.rightLimit - l.cursorX < width) BreakLine(r, kObjectLineGap);
@@ -253,7 +280,7 @@ void PlaceControl(Reader& r, int32_t kind, int16_t index, int32_t width, int32_t
   l.cursorX += width + spacing;
 }
 
-void PlaceItem(Reader& r, const DisplayItem& item, const Rect& client) {
+void PlaceItem(DisplayLayout& r, const DisplayItem& item, const Rect& client) {
   LayoutState& l = r.layout;
   const ControlState& c = r.controls;
   switch (item.kind) {
@@ -263,7 +290,7 @@ void PlaceItem(Reader& r, const DisplayItem& item, const Rect& client) {
     case ItemAlignLeft:
     case ItemAlignCentre:
     case ItemAlignRight:
-      l.alignment = static_cast<int16_t>(item.kind - ItemAlignLeft);
+      l.alignment = static_cast<Alignment>(item.kind - ItemAlignLeft);
       break;
     case ItemBoldOn:
       SwitchBold(r, true);
@@ -308,10 +335,10 @@ void PlaceItem(Reader& r, const DisplayItem& item, const Rect& client) {
 // Shows a control while its bottom edge is above the toolbar and moves it where the line puts
 // it; a move asks for one more complete repaint.
 template <typename Record>
-void PlacePendingControl(Reader& r, Record& record, ControlHandle handle, int32_t width) {
+void PlacePendingControl(DisplayLayout& r, Record& record, ControlHandle handle, int32_t width) {
   LayoutState& l = r.layout;
   Platform& p = r.platform();
-  const bool visible = l.cursorY + record.height < r.shell.PageRect.bottom;
+  const bool visible = l.cursorY + record.height < r.window.PageRect.bottom;
   if (handle != kNoControl) p.ShowControl(handle, visible);
   // The record keeps y in 16 bits: compare in that form, so a page taller than that does
   // not move its controls, and repaint, at every paint.
@@ -325,7 +352,7 @@ void PlacePendingControl(Reader& r, Record& record, ControlHandle handle, int32_
   l.repaintAgain = true;
 }
 
-void DrawPendingPicture(Reader& r, uint16_t resourceId) {
+void DrawPendingPicture(DisplayLayout& r, uint16_t resourceId) {
   LayoutState& l = r.layout;
   bool known = false;
   const Size extent = PictureExtent(r, resourceId, &known);
@@ -333,7 +360,7 @@ void DrawPendingPicture(Reader& r, uint16_t resourceId) {
   l.cursorX += extent.cx;
 }
 
-void DrawPendingEntry(Reader& r, const PendingLineEntry& entry) {
+void DrawPendingEntry(DisplayLayout& r, const PendingLineEntry& entry) {
   LayoutState& l = r.layout;
   ControlState& c = r.controls;
   Platform& p = r.platform();
@@ -378,26 +405,26 @@ void DrawPendingEntry(Reader& r, const PendingLineEntry& entry) {
 
 }  // namespace
 
-void Reader::MeasureFontMetrics() {
+void PageDisplay::MeasureFontMetrics() {
   const FontMetrics metrics = platform_.DefaultFontMetrics();
-  layout.fontLineHeight = metrics.height;
-  layout.averageCharWidth = metrics.averageCharWidth;
-  layout.tabWidth = 2 * metrics.averageCharWidth;
+  layout_.fontLineHeight = metrics.height;
+  layout_.averageCharWidth = metrics.averageCharWidth;
+  layout_.tabWidth = 2 * metrics.averageCharWidth;
 }
 
 // The longest prefix that ends in a space and is narrower than *width, or the whole text when
 // it is narrower, within the first kScanLimit characters. Prefix widths grow with the prefix,
 // so one measuring pass that stops beyond the width finds every candidate.
-int Reader::FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width,
-                     PageFont font) {
+int PageDisplay::FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width,
+                          PageFont font) {
   // One more than the scan holds tells whether the whole text lies within it.
   const auto length = static_cast<int>(strnlen(text, kScanLimit + 1));
   return FitPiece(scratch, text, length, lineHeight, width, font);
 }
 
-int Reader::FitPiece(char* scratch, const char* text, int length, int32_t* lineHeight,
-                     int32_t* width, PageFont font) {
-  LayoutState& l = layout;
+int PageDisplay::FitPiece(char* scratch, const char* text, int length, int32_t* lineHeight,
+                          int32_t* width, PageFont font) {
+  LayoutState& l = layout_;
   const int scanned = std::min(length, kScanLimit);
   const int32_t narrowerThan = std::max(*width, INT32_MIN + 1);
   int32_t height = 0;
@@ -416,39 +443,45 @@ int Reader::FitPiece(char* scratch, const char* text, int length, int32_t* lineH
   return taken;
 }
 
-void Reader::FlushLine() {
-  LayoutState& l = layout;
+void PageDisplay::FlushLine() {
+  LayoutState& l = layout_;
   const int count = std::clamp<int>(l.pendingCount, 0, kPendingLineSize);
   int32_t total = 0;
   for (int i = 0; i < count; ++i) total += l.PendingLine[i].width;
   // A centred line is centred between x = 0 and the right limit.
-  if (l.alignment == kAlignCentre) {
+  if (l.alignment == Alignment::Centre) {
     l.cursorX = (l.rightLimit - total) / 2;
-  } else if (l.alignment == kAlignRight) {
+  } else if (l.alignment == Alignment::Right) {
     l.cursorX = l.rightLimit - total;
   } else {
     l.cursorX = l.leftMargin;
   }
-  for (int i = 0; i < count; ++i) DrawPendingEntry(*this, l.PendingLine[i]);
+  DisplayLayout pass(*this);
+  for (int i = 0; i < count; ++i) DrawPendingEntry(pass, l.PendingLine[i]);
   l.pendingCount = 0;
   l.lineTextUsed = 0;
 }
 
-void Reader::PaintPage() {
-  nav.RebuildPending = false;
-  LayoutState& l = layout;
+void PageDisplay::ClearPendingLine() {
+  layout_.pendingCount = 0;
+  layout_.lineTextUsed = 0;
+}
+
+void PageDisplay::PaintPage() {
+  LayoutState& l = layout_;
   l.leftMargin = kLeftMargin;
-  l.rightLimit = shell.PageRect.right - kRightMargin;
+  l.rightLimit = window_.PageRect.right - kRightMargin;
   l.cursorX = kLeftMargin;
-  l.cursorY = scroll.scrollOrigin;
+  l.cursorY = scroll_.scrollOrigin;
   l.paragraphBreak = false;
   const Rect client = platform_.ClientRect();
 
-  const int count = std::clamp<int>(display.itemCount, 0, kMaxDisplayItems);
-  for (int i = 0; i < count; ++i) PlaceItem(*this, display.items[i], client);
-  if (l.pendingCount > 0) BreakLine(*this, kTextLineGap);
+  const int count = std::clamp<int>(display_.itemCount, 0, kMaxDisplayItems);
+  DisplayLayout pass(*this);
+  for (int i = 0; i < count; ++i) PlaceItem(pass, display_.items[i], client);
+  if (l.pendingCount > 0) BreakLine(pass, kTextLineGap);
 
-  UpdateScrollRange(l.cursorY - scroll.scrollOrigin);
+  UpdateScrollRange(l.cursorY - scroll_.scrollOrigin);
   if (l.repaintAgain) {
     // Controls moved (or the range put the page back at its top): one more complete paint
     // finds everything in place.

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "shell/reader.h"
+#include "display/page_display.h"
 
 namespace qm {
 
@@ -50,38 +50,38 @@ int32_t ClampScrollPosition(const ScrollBarState& bar, int64_t wanted) {
   return static_cast<int32_t>(std::clamp<int64_t>(wanted, 0, highest));
 }
 
-void Reader::SetPageHeight(int clientHeight) {
-  scroll.pageHeight = clientHeight - kScrollPageMargin;
-  scroll.bar.max = scroll.scrollMax;
-  scroll.bar.page = std::max(scroll.pageHeight, 0);
-  scroll.bar.pos = ClampScrollPosition(scroll.bar, scroll.bar.pos);
-  platform_.SetScrollBar(scroll.bar);
+void PageDisplay::SetPageHeight(int clientHeight) {
+  scroll_.pageHeight = clientHeight - kScrollPageMargin;
+  scroll_.bar.max = scroll_.scrollMax;
+  scroll_.bar.page = std::max(scroll_.pageHeight, 0);
+  scroll_.bar.pos = ClampScrollPosition(scroll_.bar, scroll_.bar.pos);
+  platform_.SetScrollBar(scroll_.bar);
 }
 
-void Reader::ResetScrollPosition() {
-  scroll.bar.pos = 0;
-  platform_.SetScrollBar(scroll.bar);
-  scroll.lastPageHeight = 0;
+void PageDisplay::ResetScrollPosition() {
+  scroll_.bar.pos = 0;
+  platform_.SetScrollBar(scroll_.bar);
+  scroll_.lastPageHeight = 0;
 }
 
-void Reader::UpdateScrollRange(int32_t pageHeightOfContent) {
-  if (pageHeightOfContent == scroll.lastPageHeight && scroll.pageHeight == scroll.lastPageSize) {
+void PageDisplay::UpdateScrollRange(int32_t pageHeightOfContent) {
+  if (pageHeightOfContent == scroll_.lastPageHeight && scroll_.pageHeight == scroll_.lastPageSize) {
     return;
   }
-  scroll.lastPageHeight = pageHeightOfContent;
-  scroll.lastPageSize = scroll.pageHeight;
+  scroll_.lastPageHeight = pageHeightOfContent;
+  scroll_.lastPageSize = scroll_.pageHeight;
   // The page was drawn scrolled; the new range puts it back at its top.
-  if (scroll.scrollOrigin != 0) layout.repaintAgain = true;
-  scroll.scrollMax = ScrollMaximum(pageHeightOfContent, scroll.pageHeight);
-  scroll.bar.max = scroll.scrollMax;
-  scroll.bar.page = std::max(scroll.pageHeight, 0);
-  scroll.bar.pos = 0;
-  platform_.SetScrollBar(scroll.bar);
-  scroll.scrollOrigin = 0;
+  if (scroll_.scrollOrigin != 0) layout_.repaintAgain = true;
+  scroll_.scrollMax = ScrollMaximum(pageHeightOfContent, scroll_.pageHeight);
+  scroll_.bar.max = scroll_.scrollMax;
+  scroll_.bar.page = std::max(scroll_.pageHeight, 0);
+  scroll_.bar.pos = 0;
+  platform_.SetScrollBar(scroll_.bar);
+  scroll_.scrollOrigin = 0;
 }
 
-void Reader::ScrollPage(int request, int trackPosition) {
-  const int32_t old = scroll.bar.pos;
+void PageDisplay::ScrollPage(int request, int trackPosition) {
+  const int32_t old = scroll_.bar.pos;
   int64_t wanted = old;
   switch (request) {
     case kSbLineUp:
@@ -91,10 +91,10 @@ void Reader::ScrollPage(int request, int trackPosition) {
       wanted = static_cast<int64_t>(old) + kScrollLine;
       break;
     case kSbPageUp:
-      wanted = static_cast<int64_t>(old) - scroll.bar.page;
+      wanted = static_cast<int64_t>(old) - scroll_.bar.page;
       break;
     case kSbPageDown:
-      wanted = static_cast<int64_t>(old) + scroll.bar.page;
+      wanted = static_cast<int64_t>(old) + scroll_.bar.page;
       break;
     case kSbThumbTrack:
       wanted = trackPosition;
@@ -103,18 +103,18 @@ void Reader::ScrollPage(int request, int trackPosition) {
       wanted = 0;
       break;
     case kSbBottom:
-      wanted = scroll.bar.max;
+      wanted = scroll_.bar.max;
       break;
     default:
       break;  // thumb released, end of scroll and unknown requests keep the position
   }
-  scroll.bar.pos = ClampScrollPosition(scroll.bar, wanted);
-  platform_.SetScrollBar(scroll.bar);
-  const int32_t moved = old - scroll.bar.pos;
+  scroll_.bar.pos = ClampScrollPosition(scroll_.bar, wanted);
+  platform_.SetScrollBar(scroll_.bar);
+  const int32_t moved = old - scroll_.bar.pos;
   if (moved == 0) return;
   // The pixels and the page controls move along; the paint fills the uncovered strip.
-  platform_.ScrollPageArea(shell.PageRect, moved);
-  scroll.scrollOrigin += moved;
+  platform_.ScrollPageArea(window_.PageRect, moved);
+  scroll_.scrollOrigin += moved;
   platform_.RepaintNow();
 }
 

@@ -6,6 +6,9 @@
 
 #include "platform/headless/headless_platform.h"
 #include "shell/reader.h"
+#include "shell/reader_internals.h"
+
+using qm::internal::Inside;
 
 namespace qm::fuzz {
 
@@ -38,7 +41,7 @@ inline std::unique_ptr<Reader> WindowedReader(const Book& book, HeadlessPlatform
   auto reader = std::make_unique<Reader>(book, *platform);
   platform->Attach(reader.get());
   platform->CreateMainWindow(kWindowClassName, "", 20, 0, kWindowWidth, kWindowHeight);
-  reader->shell.InitialClientRect = platform->ClientRect();
+  Inside(*reader).window.InitialClientRect = platform->ClientRect();
   return reader;
 }
 

@@ -10,6 +10,9 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
+#include "shell/reader_internals.h"
+
+using qm::internal::Inside;
 
 namespace {
 
@@ -55,36 +58,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Input in = Split(data, size);
   auto reader = qm::fuzz::WindowedReader(qm::QuenmoorBook(), platform);
   qm::Reader& r = *reader;
-  r.nav.SpecialPage = qm::special::kNone;
-  r.bookState.ProgressRecord[qm::progress::kSoundOn] = 1;
+  Inside(r).nav.SpecialPage = qm::special::kNone;
+  Inside(r).bookState.ProgressRecord[qm::progress::kSoundOn] = 1;
   for (size_t i = 0; i + 1 < in.variableBytes && i / 2 < qm::kMaxVariables; i += 2) {
-    r.bookState.variables[i / 2].flag = in.variables[i];
-    r.bookState.variables[i / 2].state = in.variables[i + 1];
+    Inside(r).bookState.variables[i / 2].flag = in.variables[i];
+    Inside(r).bookState.variables[i / 2].state = in.variables[i + 1];
   }
   char answer[qm::kAnswerTextSize] = {};
   std::memcpy(answer, in.answer,
               in.answerLength < sizeof answer - 1 ? in.answerLength : sizeof answer - 1);
 
   // The page built and painted as a rebuild does it.
-  r.ClearPage();
+  Inside(r).ClearPage();
   const size_t length = in.markupLength < qm::kPageTextLimit ? in.markupLength : qm::kPageTextLimit;
-  std::memcpy(r.bookState.PageText, in.markup, length);
-  r.bookState.PageText[length] = '\0';
-  r.shell.building = true;
-  r.RunPageScript(r.bookState.PageText);
-  r.shell.building = false;
-  r.nav.RebuildPending = false;
-  r.PaintPage();
+  std::memcpy(Inside(r).shell.PageText, in.markup, length);
+  Inside(r).shell.PageText[length] = '\0';
+  Inside(r).shell.building = true;
+  Inside(r).pageScript.RunPageScript(Inside(r).shell.PageText);
+  Inside(r).shell.building = false;
+  Inside(r).nav.RebuildPending = false;
+  Inside(r).PaintPage();
 
   // Every hotword acts on the same page: without the synchronous paint a move does not
   // rebuild it.
   platform->Attach(nullptr);
-  const int hotwords = r.script.hotwordCount;
+  const int hotwords = Inside(r).script.hotwordCount;
   for (int i = 0; i < hotwords && i < qm::kMaxHotwords; ++i) {
-    r.ActivateHotword(r.script.HotwordTable[i].controlId, answer);
+    Inside(r).pageScript.ActivateHotword(Inside(r).script.HotwordTable[i].controlId, answer);
   }
   platform->Attach(&r);
-  r.nav.RebuildPending = true;
+  Inside(r).nav.RebuildPending = true;
   r.OnPaint();
   return 0;
 }

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "shell/reader_internals.h"
+
+using qm::internal::Inside;
 
 namespace {
 
@@ -40,12 +43,12 @@ void Require(bool condition) {
 }
 
 bool SameStory(const qm::Reader& saved, const qm::Reader& loaded) {
-  const qm::BookState& a = saved.bookState;
-  const qm::BookState& b = loaded.bookState;
+  const qm::BookState& a = Inside(saved).bookState;
+  const qm::BookState& b = Inside(loaded).bookState;
   for (int k = 0; k < qm::kMaxRestartPoints; ++k) {
     if (a.restartPoints[k].enabled != b.restartPoints[k].enabled) return false;
   }
-  return saved.nav.ReturnParagraph == loaded.nav.CurrentParagraph &&
+  return Inside(saved).nav.ReturnParagraph == Inside(loaded).nav.CurrentParagraph &&
          std::memcmp(a.variables, b.variables, sizeof a.variables) == 0 &&
          std::memcmp(a.snapshots, b.snapshots, sizeof a.snapshots) == 0 &&
          a.ProgressRecord[qm::progress::kSoundOn] == b.ProgressRecord[qm::progress::kSoundOn];
@@ -75,12 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   qm::fuzz::ResetPlatform(platform);
   auto second = std::make_unique<qm::Reader>(qm::QuenmoorBook(), *platform);
-  Require(second->OpenProgressFile());
-  second->LoadProgress(second->bookState.progressCreated);
-  Require(!second->bookState.progressCreated);
+  Require(Inside(*second).OpenProgressFile());
+  Inside(*second).LoadProgress(Inside(*second).bookState.progressCreated);
+  Require(!Inside(*second).bookState.progressCreated);
   Require(SameStory(*first, *second));
-  second->nav.ReturnParagraph = second->nav.CurrentParagraph;
-  Require(second->SaveProgress());
+  Inside(*second).nav.ReturnParagraph = Inside(*second).nav.CurrentParagraph;
+  Require(Inside(*second).SaveProgress());
   Require(platform->file == saved);
   return 0;
 }

@@ -1,5 +1,6 @@
 // platform: the narrow interface between the portable reader core and a front end.
-// The core calls Platform; a front end implements it and feeds its events to qm::Reader.
+// The core calls Platform; a front end implements it and feeds its events to the reader
+// through ReaderEvents (shell/reader_events.h).
 #pragma once
 
 #include <cstdint>
@@ -72,9 +73,11 @@ enum class PageFont : uint8_t { Normal, Bold };
 
 enum class ControlKind : uint8_t {
   EditBox,        // single-line text entry with a character limit
-  PageButton,     // owner-drawn: the core draws it through Reader::OnDrawItem
+  PageButton,     // owner-drawn text button: the core draws it through ReaderEvents::OnDrawItem
   CommandButton,  // a default push button drawn by the platform with its text
   CheckBox,       // an automatic check box with its text
+  PictureButton,  // owner-drawn picture button, drawn like a PageButton (last: the web page
+                  // numbers the kinds before it)
 };
 
 // A platform control; 0 means none.
@@ -109,27 +112,26 @@ class Platform {
   // Method names avoid the Win32 macros (MessageBox, DrawText, PlaySound).
 
   // --- Main window ---
-  // Creates the fixed-size main window. The front end calls Reader::OnCreate and then
-  // Reader::OnSize with the client size before it returns; it does not show the window.
+  // Creates the fixed-size main window. The front end calls ReaderEvents::OnCreate and then
+  // ReaderEvents::OnSize with the client size before it returns; it does not show the window.
   virtual void CreateMainWindow(const char* className, const char* caption, int x, int y, int width,
                                 int height) = 0;
   virtual void ShowMainWindow() = 0;
   virtual Rect ClientRect() = 0;
-  // Paints at once: Reader::OnPaint runs before this returns. The whole client area is
+  // Paints at once: ReaderEvents::OnPaint runs before this returns. The whole client area is
   // invalidated (and erased) first, except right after ScrollPageArea, when only the strip the
   // scroll uncovered is painted and the moved pixels stay as they were drawn.
   virtual void RepaintNow() = 0;
   virtual void PostClose() = 0;                     // the reader closes after the current event
-  virtual void PostScrollRequest(int request) = 0;  // delivered later as Reader::OnVScroll
+  virtual void PostScrollRequest(int request) = 0;  // delivered later as ReaderEvents::OnVScroll
   virtual void StartTimer(int milliseconds) = 0;    // the one timer (id 1); restart replaces
   virtual void StopTimer() = 0;
 
   // --- Fonts and drawing ---
   // Fonts and MeasureText may be used at any time after CreatePageFonts; the drawing calls
-  // only inside Reader::OnPaint (they draw on the page) or Reader::OnDrawItem (they draw on
-  // that button, in its own coordinates).
-  // The two page fonts, bold (700) and light (300), with a pixel height (negative: the
-  // character height, as a Win32 LOGFONT height).
+  // only inside ReaderEvents::OnPaint (they draw on the page) or ReaderEvents::OnDrawItem (they
+  // draw on that button, in its own coordinates). The two page fonts, bold (700) and light (300),
+  // with a pixel height (negative: the character height, as a Win32 LOGFONT height).
   virtual void CreatePageFonts(int logicalHeight) = 0;
   virtual void DeletePageFonts() = 0;
   virtual int PixelsPerInchY() = 0;

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/reader.h"
+#include "script/page_script.h"
 
 namespace qm {
 
@@ -14,8 +14,8 @@ constexpr int kCounterTextSize = 16;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
-int32_t Reader::ParseNumber() {
-  ScriptState& s = script;
+int32_t PageScript::ParseNumber() {
+  ScriptState& s = script_;
   // Unsigned arithmetic wraps instead of overflowing; callers keep the low 16 bits.
   uint32_t value = 0;
   bool negative = false;
@@ -33,29 +33,29 @@ int32_t Reader::ParseNumber() {
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-void Reader::SkipToChar(char c) {
-  ScriptState& s = script;
+void PageScript::SkipToChar(char c) {
+  ScriptState& s = script_;
   while (s.CommandBuffer[s.CommandCursor] != '\0') {
     if (s.CommandBuffer[s.CommandCursor++] == c) return;
   }
 }
 
-void Reader::SkipSpace() {
-  if (script.CommandBuffer[script.CommandCursor] == ' ') ++script.CommandCursor;
+void PageScript::SkipSpace() {
+  if (script_.CommandBuffer[script_.CommandCursor] == ' ') ++script_.CommandCursor;
 }
 
-int32_t Reader::ParseNumberAfterLetter() {
+int32_t PageScript::ParseNumberAfterLetter() {
   SkipSpace();
   return ParseNumber();
 }
 
-Hotword* Reader::CurrentHotword() {
-  const int16_t count = script.hotwordCount;
-  return count >= 0 && count < kMaxHotwords ? &script.HotwordTable[count] : nullptr;
+Hotword* PageScript::CurrentHotword() {
+  const int16_t count = script_.hotwordCount;
+  return count >= 0 && count < kMaxHotwords ? &script_.HotwordTable[count] : nullptr;
 }
 
-bool Reader::ExecuteCommand() {
-  ScriptState& s = script;
+bool PageScript::ExecuteCommand() {
+  ScriptState& s = script_;
   const char letter = s.CommandBuffer[0];
   if (Hotword* hotword = CurrentHotword()) {
     hotword->controlId = 0;
@@ -66,16 +66,16 @@ bool Reader::ExecuteCommand() {
 
   switch (letter) {
     case 'A':
-      PlaySoundNumber(static_cast<int16_t>(ParseNumberAfterLetter()));
+      host_.PlaySoundNumber(static_cast<int16_t>(ParseNumberAfterLetter()));
       break;
     case 'B':
-      BeginBold();
+      page_.BeginBold();
       break;
     case 'C':
-      StopSound();
+      host_.StopSound();
       break;
     case 'D':
-      EndBold();
+      page_.EndBold();
       break;
     case 'E':
       s.ConditionalCommand = true;
@@ -119,7 +119,7 @@ bool Reader::ExecuteCommand() {
       s.LastConditionResult = EvaluateCondition();
       return s.LastConditionResult;
     case 'P':
-      AddParagraphBreak();
+      page_.AddParagraphBreak();
       break;
     case 'R':
     case 'r':
@@ -134,40 +134,40 @@ bool Reader::ExecuteCommand() {
       }
       break;
     case 'T':
-      AddTab();
+      page_.AddTab();
       break;
     case 'U':
-      AddLineBreak();
+      page_.AddLineBreak();
       break;
     case 'V':
     case 'v': {
       const auto picture = static_cast<int16_t>(ParseNumberAfterLetter());
-      if (CheckPicture(picture)) AddPicture(picture, letter == 'v' ? 1 : 0);
+      if (page_.CheckPicture(picture)) page_.AddPicture(picture, letter == 'v' ? 1 : 0);
       break;
     }
     case 'W':
-      SetAlignment(static_cast<int16_t>(ParseNumberAfterLetter()));
+      page_.SetAlignment(static_cast<int16_t>(ParseNumberAfterLetter()));
       break;
     case 'a':
       if (s.TitleMode) {
         AppendToWordBuffer(' ');
       } else {
-        AddText(" ");
+        page_.AddText(" ");
       }
       break;
     case 'l':
       ExecuteShowVariable();
       break;
     case 'n':
-      SetNextParagraph(static_cast<int16_t>(ParseNumberAfterLetter()));
+      host_.SetNextParagraph(static_cast<int16_t>(ParseNumberAfterLetter()));
       break;
     case 'p':
-      SetPrevParagraph(static_cast<int16_t>(ParseNumberAfterLetter()));
+      host_.SetPrevParagraph(static_cast<int16_t>(ParseNumberAfterLetter()));
       break;
     case 's': {
       SkipToChar('*');
       const int32_t k = ParseNumber();
-      SaveRestartPoint(k, nav.CurrentParagraph);
+      story_.SaveRestartPoint(k, host_.CurrentParagraph());
       break;
     }
     case 'u':
@@ -183,8 +183,8 @@ bool Reader::ExecuteCommand() {
 
 // The button and target of a hotword whose kind is set: a quoted caption, $picture or
 // %variable, then the target.
-void Reader::DefineButtonHotword() {
-  ScriptState& s = script;
+void PageScript::DefineButtonHotword() {
+  ScriptState& s = script_;
   if (s.CommandBuffer[s.CommandCursor] == '"') {
     ++s.CommandCursor;
     ParseButtonDefinition(true);
@@ -194,14 +194,14 @@ void Reader::DefineButtonHotword() {
   ++s.hotwordCount;
 }
 
-void Reader::ExecuteMarker(char letter) {
-  ScriptState& s = script;
+void PageScript::ExecuteMarker(char letter) {
+  ScriptState& s = script_;
   SkipToChar('%');
   const int32_t v = ParseNumber();
-  if (!CheckVariable(v)) return;
+  if (!story_.CheckVariable(v)) return;
   SkipSpace();
   if (s.CommandBuffer[s.CommandCursor] == '\0') {
-    bookState.variables[v].flag = letter == 'N' ? 1 : 0;
+    story_.SetFlag(v, letter == 'N' ? 1 : 0);
     return;
   }
   Hotword* hotword = CurrentHotword();
@@ -211,11 +211,11 @@ void Reader::ExecuteMarker(char letter) {
   DefineButtonHotword();
 }
 
-void Reader::ExecuteAssignment(char letter) {
-  ScriptState& s = script;
+void PageScript::ExecuteAssignment(char letter) {
+  ScriptState& s = script_;
   SkipToChar('%');
   const int32_t v = ParseNumber();
-  if (!CheckVariable(v)) return;
+  if (!story_.CheckVariable(v)) return;
   SkipSpace();
   bool minus = false;
   if (s.CommandBuffer[s.CommandCursor] == '-' && s.CommandBuffer[s.CommandCursor + 1] == '%') {
@@ -229,7 +229,7 @@ void Reader::ExecuteAssignment(char letter) {
   if (c == '%') {
     ++s.CommandCursor;
     const int32_t w = ParseNumber();
-    x = CheckVariable(w) ? VariableValue(w) : 0;
+    x = story_.CheckVariable(w) ? story_.VariableValue(w) : 0;
   } else if (c == 'z' && letter == 'R') {
     ++s.CommandCursor;
     x = NextRandom();
@@ -241,13 +241,14 @@ void Reader::ExecuteAssignment(char letter) {
   }
   if (letter == 'r' && !random) {
     if (minus) x = static_cast<int32_t>(0u - static_cast<uint32_t>(x));
-    x = static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(VariableValue(v)));
+    x = static_cast<int32_t>(static_cast<uint32_t>(x) +
+                             static_cast<uint32_t>(story_.VariableValue(v)));
   }
-  x = ClampVariableValue(v, x);
+  x = story_.ClampVariableValue(v, x);
 
   SkipSpace();
   if (s.CommandBuffer[s.CommandCursor] == '\0') {
-    SetVariableValue(v, x);
+    story_.SetVariableValue(v, x);
     return;
   }
   Hotword* hotword = CurrentHotword();
@@ -258,26 +259,26 @@ void Reader::ExecuteAssignment(char letter) {
   DefineButtonHotword();
 }
 
-void Reader::ExecuteShowVariable() {
-  ScriptState& s = script;
+void PageScript::ExecuteShowVariable() {
+  ScriptState& s = script_;
   SkipToChar('%');
   const int32_t v = ParseNumber();
-  if (!CheckVariable(v)) return;
+  if (!story_.CheckVariable(v)) return;
   char counterText[kCounterTextSize];
   const char* text = nullptr;
   switch (book_.variables[static_cast<size_t>(v)].kind) {
     case NamedStates:
-      text = StateName(v);
+      text = story_.StateName(v);
       break;
     case Counter:
-      std::snprintf(counterText, sizeof counterText, " %d", VariableValue(v));
+      std::snprintf(counterText, sizeof counterText, " %d", story_.VariableValue(v));
       text = counterText;
       break;
     case PictureStates:
       if (s.TitleMode) {
         ErrorBox(kImagesInTitle);
-      } else if (const int picture = StatePicture(v); picture >= 0) {
-        AddPicture(static_cast<int16_t>(picture), 1);
+      } else if (const int picture = story_.StatePicture(v); picture >= 0) {
+        page_.AddPicture(static_cast<int16_t>(picture), 1);
       }
       return;
     default:
@@ -287,17 +288,17 @@ void Reader::ExecuteShowVariable() {
   if (s.TitleMode) {
     AppendTextToWordBuffer(text);
   } else {
-    AddText(text);
+    page_.AddText(text);
   }
 }
 
-bool Reader::ExecuteRestartButton() {
-  ScriptState& s = script;
+bool PageScript::ExecuteRestartButton() {
+  ScriptState& s = script_;
   SkipToChar('*');
   const int32_t k = ParseNumber();
   s.ConditionalCommand = true;
-  if (!CheckRestartPoint(k)) return false;
-  if (!bookState.restartPoints[k].enabled) return false;
+  if (!story_.CheckRestartPoint(k)) return false;
+  if (!story_.RestartPointEnabled(k)) return false;
   if (Hotword* hotword = CurrentHotword()) {
     hotword->kind = 'u';
     hotword->variable = static_cast<int16_t>(k);

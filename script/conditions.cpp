@@ -1,7 +1,7 @@
 // Condition expressions: one left-to-right pass with an operand and an operator stack.
 #include <cstdint>
 
-#include "shell/reader.h"
+#include "script/page_script.h"
 
 namespace qm {
 
@@ -16,8 +16,8 @@ bool IsComparison(char op) { return op == '=' || op == 'x' || op == 'y'; }
 
 // A full stack drops the push (it has no room), with the message; the push that fills the
 // last entry stores it and shows the message too.
-void Reader::PushOperand(int16_t value, int32_t kind) {
-  ScriptState& s = script;
+void PageScript::PushOperand(int16_t value, int32_t kind) {
+  ScriptState& s = script_;
   if (s.operandCount >= kConditionStackSize) {
     ErrorBox(kOperandsOverflow);
     return;
@@ -26,8 +26,8 @@ void Reader::PushOperand(int16_t value, int32_t kind) {
   if (s.operandCount == kConditionStackSize) ErrorBox(kOperandsOverflow);
 }
 
-void Reader::PushOperator(char op, int16_t depth) {
-  ScriptState& s = script;
+void PageScript::PushOperator(char op, int16_t depth) {
+  ScriptState& s = script_;
   if (s.operatorCount >= kConditionStackSize) {
     ErrorBox(kOperatorsOverflow);
     return;
@@ -36,8 +36,8 @@ void Reader::PushOperator(char op, int16_t depth) {
   if (s.operatorCount == kConditionStackSize) ErrorBox(kOperatorsOverflow);
 }
 
-int16_t Reader::PopOperand() {
-  ScriptState& s = script;
+int16_t PageScript::PopOperand() {
+  ScriptState& s = script_;
   if (s.operandCount <= 0) {
     ErrorBox(kOperandsEmpty);
     s.operandCount = 0;
@@ -46,20 +46,20 @@ int16_t Reader::PopOperand() {
   return s.OperandStack[--s.operandCount].value;
 }
 
-int32_t Reader::PopOperandValue() {
-  ScriptState& s = script;
+int32_t PageScript::PopOperandValue() {
+  ScriptState& s = script_;
   const OperandEntry entry =
       s.operandCount > 0 ? s.OperandStack[s.operandCount - 1] : s.OperandStack[0];
   PopOperand();
   if (entry.kind == VariableRef) {
-    CheckVariable(entry.value);
-    return VariableValue(entry.value);
+    story_.CheckVariable(entry.value);
+    return story_.VariableValue(entry.value);
   }
   return entry.value;
 }
 
-void Reader::PopOperator() {
-  ScriptState& s = script;
+void PageScript::PopOperator() {
+  ScriptState& s = script_;
   if (s.operatorCount <= 0) {
     ErrorBox(kOperatorsEmpty);
     s.operatorCount = 0;
@@ -68,8 +68,8 @@ void Reader::PopOperator() {
   --s.operatorCount;
 }
 
-void Reader::SkipOperand() {
-  ScriptState& s = script;
+void PageScript::SkipOperand() {
+  ScriptState& s = script_;
   int count = s.depth;
   while (s.CommandBuffer[s.CommandCursor] != '\0') {
     const char c = s.CommandBuffer[s.CommandCursor++];
@@ -82,26 +82,25 @@ void Reader::SkipOperand() {
 }
 
 // Performs the comparison or flag test on top of the operator stack.
-bool Reader::CompareAndPush(char op) {
+bool PageScript::CompareAndPush(char op) {
   PopOperator();
   if (op == 'X') {
     const int16_t v = PopOperand();
-    const int8_t flag =
-        CheckVariable(v) ? static_cast<int8_t>(bookState.variables[v].flag) : int8_t{0};
+    const int8_t flag = story_.CheckVariable(v) ? static_cast<int8_t>(story_.Flag(v)) : int8_t{0};
     PushOperand(flag, TruthValue);
     return true;
   }
   const int32_t right = PopOperandValue();
   const int16_t v = PopOperand();
-  CheckVariable(v);
-  const int32_t left = VariableValue(v);
+  story_.CheckVariable(v);
+  const int32_t left = story_.VariableValue(v);
   const bool result = op == '=' ? left == right : op == 'x' ? left > right : left < right;
   PushOperand(result ? 1 : 0, TruthValue);
   return true;
 }
 
-bool Reader::EvaluateCondition() {
-  ScriptState& s = script;
+bool PageScript::EvaluateCondition() {
+  ScriptState& s = script_;
   s.operandCount = 0;
   s.operatorCount = 0;
   s.depth = 0;

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/reader.h"
+#include "script/page_script.h"
 
 namespace qm {
 
@@ -24,8 +24,8 @@ void CopyBounded(char* destination, int capacity, const char* source) {
 // Copies the text from the cursor up to the next `close` (or the end) into out, keeping at
 // most capacity - 1 characters; the cursor moves past the closing character. Returns the
 // length stored.
-int Reader::ReadDelimited(char close, char* out, int capacity) {
-  ScriptState& s = script;
+int PageScript::ReadDelimited(char close, char* out, int capacity) {
+  ScriptState& s = script_;
   int length = 0;
   while (s.CommandBuffer[s.CommandCursor] != '\0' && s.CommandBuffer[s.CommandCursor] != close) {
     if (length < capacity - 1) out[length++] = s.CommandBuffer[s.CommandCursor];
@@ -36,37 +36,38 @@ int Reader::ReadDelimited(char close, char* out, int capacity) {
   return length;
 }
 
-void Reader::ParseButtonDefinition(bool quoted) {
-  ScriptState& s = script;
+void PageScript::ParseButtonDefinition(bool quoted) {
+  ScriptState& s = script_;
   Hotword* hotword = CurrentHotword();
   if (!hotword) return;
   if (quoted) {
     char caption[kCaptionBufferSize];
     ReadDelimited('"', caption, sizeof caption);
-    hotword->controlId = CreateTextButton(caption);
+    hotword->controlId = page_.CreateTextButton(caption);
   } else if (s.CommandBuffer[s.CommandCursor] == '$') {
     ++s.CommandCursor;
     const int32_t picture = ParseNumber();
-    if (CheckPicture(picture))
-      hotword->controlId = CreatePictureButton(static_cast<int16_t>(picture));
+    if (page_.CheckPicture(picture))
+      hotword->controlId = page_.CreatePictureButton(static_cast<int16_t>(picture));
   } else if (s.CommandBuffer[s.CommandCursor] == '%') {
     ++s.CommandCursor;
     const int32_t w = ParseNumber();
-    if (CheckVariable(w)) {
+    if (story_.CheckVariable(w)) {
       switch (book_.variables[static_cast<size_t>(w)].kind) {
         case NamedStates:
           // A state without a name (beyond the list, or no list) makes no button.
-          if (const char* name = StateName(w)) hotword->controlId = CreateTextButton(name);
+          if (const char* name = story_.StateName(w))
+            hotword->controlId = page_.CreateTextButton(name);
           break;
         case Counter: {
           char text[kCounterTextSize];
-          std::snprintf(text, sizeof text, " %d", VariableValue(w));
-          hotword->controlId = CreateTextButton(text);
+          std::snprintf(text, sizeof text, " %d", story_.VariableValue(w));
+          hotword->controlId = page_.CreateTextButton(text);
           break;
         }
         case PictureStates:
-          if (const int picture = StatePicture(w); picture >= 0) {
-            hotword->controlId = CreatePictureButton(static_cast<int16_t>(picture));
+          if (const int picture = story_.StatePicture(w); picture >= 0) {
+            hotword->controlId = page_.CreatePictureButton(static_cast<int16_t>(picture));
           }
           break;
         default:
@@ -78,13 +79,13 @@ void Reader::ParseButtonDefinition(bool quoted) {
   hotword->target = static_cast<int16_t>(ParseNumber());
 }
 
-void Reader::ParseTestDefinition() {
-  ScriptState& s = script;
+void PageScript::ParseTestDefinition() {
+  ScriptState& s = script_;
   Hotword* hotword = CurrentHotword();
   if (!hotword) return;
   char caption[kCaptionBufferSize];
   ReadDelimited('"', caption, sizeof caption);
-  hotword->controlId = CreateTextButton(caption);
+  hotword->controlId = page_.CreateTextButton(caption);
 
   auto skip = [&s](char c) {
     if (s.CommandBuffer[s.CommandCursor] == c) ++s.CommandCursor;
@@ -115,8 +116,8 @@ void Reader::ParseTestDefinition() {
   hotword->elseTarget = static_cast<int16_t>(ParseNumber());
 }
 
-void Reader::ParseAnswerDefinition() {
-  ScriptState& s = script;
+void PageScript::ParseAnswerDefinition() {
+  ScriptState& s = script_;
   Hotword* hotword = CurrentHotword();
   if (!hotword) return;
   auto skip = [&s](char c) {
@@ -150,37 +151,37 @@ void Reader::ParseAnswerDefinition() {
     SkipSpace();
   }
   hotword->elseTarget = static_cast<int16_t>(ParseNumber());
-  hotword->controlId = CreateEditBox(static_cast<int16_t>(longest));
+  hotword->controlId = page_.CreateEditBox(static_cast<int16_t>(longest));
 }
 
-const Hotword* Reader::FindHotword(int16_t controlId) const {
+const Hotword* PageScript::FindHotword(int16_t controlId) const {
   if (controlId == 0) return nullptr;  // 0 marks a hotword without a control
-  for (int i = 0; i < script.hotwordCount && i < kMaxHotwords; ++i) {
-    if (script.HotwordTable[i].controlId == controlId) return &script.HotwordTable[i];
+  for (int i = 0; i < script_.hotwordCount && i < kMaxHotwords; ++i) {
+    if (script_.HotwordTable[i].controlId == controlId) return &script_.HotwordTable[i];
   }
   return nullptr;
 }
 
-void Reader::ActivateHotword(int16_t controlId, const char* typedText) {
+void PageScript::ActivateHotword(int16_t controlId, const char* typedText) {
   const Hotword* found = FindHotword(controlId);
   if (!found) return;
   // The navigation below rebuilds the page and its table: work on a copy.
   const Hotword h = *found;
   int16_t chosen = h.target;
-  int mode = 0;
+  PageMove move = PageMove::Follow;
   switch (h.kind) {
     case 'g':
-      mode = 2;
+      move = PageMove::Side;
       break;
     case 'm':
-      mode = 1;
+      move = PageMove::Story;
       break;
     case 'N':
     case 'Q':
-      if (CheckVariable(h.variable)) bookState.variables[h.variable].flag = h.kind == 'N' ? 1 : 0;
+      if (story_.CheckVariable(h.variable)) story_.SetFlag(h.variable, h.kind == 'N' ? 1 : 0);
       break;
     case 'R':
-      if (CheckVariable(h.variable)) SetVariableValue(h.variable, h.value);
+      if (story_.CheckVariable(h.variable)) story_.SetVariableValue(h.variable, h.value);
       break;
     case 'L': {
       const int roll = NextRandom() % kLuckSides + 1;
@@ -211,38 +212,38 @@ void Reader::ActivateHotword(int16_t controlId, const char* typedText) {
       break;
     }
     case 'u':
-      chosen = RestoreRestartPoint(h.variable);
-      mode = 1;
+      chosen = story_.RestoreRestartPoint(h.variable, host_.CurrentParagraph());
+      move = PageMove::Story;
       break;
     default:  // M
       break;
   }
   const int paragraph = chosen + 1;
   if (paragraph < 1 || paragraph > static_cast<int>(book_.paragraphs.size())) {
-    char message[kCaptionBufferSize];
+    char message[kMessageBufferSize];
     std::snprintf(message, sizeof message, "Paragraph %d does not exist", paragraph);
     ErrorBox(message);
     return;
   }
-  GoToParagraph(static_cast<int16_t>(paragraph), mode);
+  host_.GoToParagraph(static_cast<int16_t>(paragraph), move);
 }
 
-void Reader::SeedRandom(uint32_t seed) {
-  script.randomState = seed;
-  script.randomSeeded = true;
+void PageScript::SeedRandom(uint32_t seed) {
+  script_.randomState = seed;
+  script_.randomSeeded = true;
 }
 
-void Reader::EnsureRandomSeeded() {
-  if (!script.randomSeeded) SeedRandom(platform_.TickCount() / kTicksPerSeed);
+void PageScript::EnsureRandomSeeded() {
+  if (!script_.randomSeeded) SeedRandom(host_.TickCount() / kTicksPerSeed);
 }
 
-int32_t Reader::NextRandom() {
+int32_t PageScript::NextRandom() {
   EnsureRandomSeeded();
-  script.randomState = script.randomState * kRandomMultiplier + kRandomIncrement;
-  return static_cast<int32_t>((script.randomState >> 16) & 0x7fff);
+  script_.randomState = script_.randomState * kRandomMultiplier + kRandomIncrement;
+  return static_cast<int32_t>((script_.randomState >> 16) & 0x7fff);
 }
 
-int Reader::CompareAnswer(const char* a, const char* b) {
+int PageScript::CompareAnswer(const char* a, const char* b) {
   if (b == nullptr || a == nullptr) return 1;
   auto upper = [](unsigned char c) {
     return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;

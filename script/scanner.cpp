@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/reader.h"
+#include "script/page_script.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -49,7 +49,7 @@ uint64_t SpecialMarks(uint64_t bytes) {
 // The position of the first of '<', '>', '{', '}' at or after from, or length when there is
 // none. Sixteen characters at a time with SSE2, then eight at a time, reading nothing at or
 // beyond length.
-int32_t Reader::FindSpecial(const char* text, int32_t from, int32_t length) {
+int32_t PageScript::FindSpecial(const char* text, int32_t from, int32_t length) {
   int32_t at = from;
 #if defined(__SSE2__)
   const __m128i open = _mm_set1_epi8('<');
@@ -84,8 +84,8 @@ int32_t Reader::FindSpecial(const char* text, int32_t from, int32_t length) {
   return at;
 }
 
-void Reader::RunPageScript(const char* text) {
-  ScriptState& s = script;
+void PageScript::RunPageScript(const char* text) {
+  ScriptState& s = script_;
   s.hotwordCount = 0;
   s.WordLength = 0;
   s.WordBuffer[0] = '\0';
@@ -125,8 +125,8 @@ void Reader::RunPageScript(const char* text) {
 
 // In a block that is passed over every character is dropped up to the next '}'; a '{' on
 // the way clears SkipCount. The '}' itself is read as usual.
-void Reader::SkipToBlockEnd() {
-  ScriptState& s = script;
+void PageScript::SkipToBlockEnd() {
+  ScriptState& s = script_;
   const char* from = s.scanText + s.ScanPosition;
   const auto length = static_cast<size_t>(s.scanLength - s.ScanPosition);
   const auto* close = static_cast<const char*>(std::memchr(from, '}', length));
@@ -138,8 +138,8 @@ void Reader::SkipToBlockEnd() {
 // The end of a word's run from ScanPosition on: the next character with a meaning of its own
 // ('<', '>', '{', '}'), or a space that the long-text check would flush at. Up to spaceLimit
 // characters in the buffer a space in a word only appends (the check flushes beyond 150).
-int32_t Reader::WordRunEnd(int32_t spaceLimit) const {
-  const ScriptState& s = script;
+int32_t PageScript::WordRunEnd(int32_t spaceLimit) const {
+  const ScriptState& s = script_;
   const int32_t special = FindSpecial(s.scanText, s.ScanPosition, s.scanLength);
   // A space before this position is taken with the run; from here on a space is flushed.
   const int32_t firstFlushingSpace =
@@ -154,15 +154,15 @@ int32_t Reader::WordRunEnd(int32_t spaceLimit) const {
 // same effect as one character at a time. A run that starts an empty buffer and is handed to
 // the display list right after it (at the '<' of a command, or at a space beyond the long-text
 // mark) goes there straight from the page text.
-void Reader::AppendWordRun() {
-  ScriptState& s = script;
+void PageScript::AppendWordRun() {
+  ScriptState& s = script_;
   // In a title no space flushes the buffer.
   const int32_t end = WordRunEnd(s.TitleMode ? kWordBufferSize : kLongTextFlush);
   if (s.WordLength == 0 && !s.TitleMode && end > s.ScanPosition && end < s.scanLength) {
     const char next = s.scanText[end];
     const int32_t taken = end - s.ScanPosition + (next == ' ' ? 1 : 0);
     if ((next == '<' || next == ' ') && taken < kWordBufferSize) {
-      AddTextRun(s.scanText + s.ScanPosition, taken, ItemText);
+      page_.AddTextRun(s.scanText + s.ScanPosition, taken, ItemText);
       s.ScanPosition = static_cast<int16_t>(s.ScanPosition + taken);
       return;
     }
@@ -172,8 +172,8 @@ void Reader::AppendWordRun() {
 
 // Appends the characters from ScanPosition up to end to a buffer of the scanner, as
 // AppendToWordBuffer/AppendToCommandBuffer would one by one.
-void Reader::AppendRun(int32_t end, char* buffer, int16_t* length) {
-  ScriptState& s = script;
+void PageScript::AppendRun(int32_t end, char* buffer, int16_t* length) {
+  ScriptState& s = script_;
   const char* text = s.scanText;
   const int32_t run = end - s.ScanPosition;
   if (run <= 0) return;
@@ -195,8 +195,8 @@ void Reader::AppendRun(int32_t end, char* buffer, int16_t* length) {
   }
 }
 
-void Reader::HandleScriptCharacter(char c) {
-  ScriptState& s = script;
+void PageScript::HandleScriptCharacter(char c) {
+  ScriptState& s = script_;
   switch (c) {
     case '<':
       if (s.ScanState == SkipBlock) return;
@@ -256,12 +256,12 @@ void Reader::HandleScriptCharacter(char c) {
 
 // The buffer keeps its last byte for the terminator: a character that does not fit is
 // dropped, and the message is shown once until the buffer is emptied again.
-void Reader::AppendToWordBuffer(char c) {
-  ScriptState& s = script;
+void PageScript::AppendToWordBuffer(char c) {
+  ScriptState& s = script_;
   if (s.WordLength >= kWordBufferSize - 1) {
     if (!s.wordOverflowReported) {
       s.wordOverflowReported = true;
-      char message[kCaptionBufferSize];
+      char message[kMessageBufferSize];
       std::snprintf(message, sizeof message, "%d is Too many letters in word", kWordBufferSize);
       ErrorBox(message);
     }
@@ -271,12 +271,12 @@ void Reader::AppendToWordBuffer(char c) {
   s.WordBuffer[s.WordLength] = '\0';
 }
 
-void Reader::AppendToCommandBuffer(char c) {
-  ScriptState& s = script;
+void PageScript::AppendToCommandBuffer(char c) {
+  ScriptState& s = script_;
   if (s.CommandCursor >= kCommandBufferSize - 1) {
     if (!s.commandOverflowReported) {
       s.commandOverflowReported = true;
-      char message[kCaptionBufferSize];
+      char message[kMessageBufferSize];
       std::snprintf(message, sizeof message, "%d is Too many letters in command",
                     kCommandBufferSize);
       ErrorBox(message);
@@ -287,29 +287,29 @@ void Reader::AppendToCommandBuffer(char c) {
   s.CommandBuffer[s.CommandCursor] = '\0';
 }
 
-void Reader::AppendTextToWordBuffer(const char* text) {
+void PageScript::AppendTextToWordBuffer(const char* text) {
   for (; *text != '\0'; ++text) AppendToWordBuffer(*text);
 }
 
-void Reader::FlushWord() {
-  ScriptState& s = script;
-  if (s.WordLength > 0) AddTextAndClear(s.WordBuffer);
+void PageScript::FlushWord() {
+  ScriptState& s = script_;
+  if (s.WordLength > 0) page_.AddTextAndClear(s.WordBuffer);
   s.WordLength = 0;
   s.WordBuffer[0] = '\0';
   s.wordOverflowReported = false;
 }
 
-void Reader::FlushLongWord() {
-  ScriptState& s = script;
+void PageScript::FlushLongWord() {
+  ScriptState& s = script_;
   if (s.WordLength > kLongTextFlush) {
-    s.WordLength = static_cast<int16_t>(s.WordLength - AddTextAndClear(s.WordBuffer));
+    s.WordLength = static_cast<int16_t>(s.WordLength - page_.AddTextAndClear(s.WordBuffer));
     s.wordOverflowReported = false;
   }
 }
 
-void Reader::EmitTitle() {
-  ScriptState& s = script;
-  AddHeading(s.WordBuffer);
+void PageScript::EmitTitle() {
+  ScriptState& s = script_;
+  page_.AddHeading(s.WordBuffer);
   s.WordLength = 0;
   s.WordBuffer[0] = '\0';
   s.wordOverflowReported = false;

@@ -8,7 +8,6 @@ namespace qm {
 
 namespace {
 
-constexpr int kMaxDigitChoice = 9;
 constexpr uint32_t kCommandModifiers = kModControl | kModAlt;
 constexpr int kVkI = kVkLetterA + ('I' - 'A');
 constexpr int kVkZ = kVkLetterA + ('Z' - 'A');
@@ -71,7 +70,7 @@ bool Reader::RunShortcut(int virtualKey, uint32_t modifiers) {
       continue;
     }
     // A key during a build (a message box of the build is open) is taken and does nothing.
-    if (shell.building) return true;
+    if (shell_.building) return true;
     if (shortcut.command == kStepBack) {
       StepBack();
     } else {
@@ -88,34 +87,47 @@ bool Reader::EditBoxShortcut(int controlId, int virtualKey, uint32_t modifiers) 
   if (virtualKey == kVkBack) return false;
   if (virtualKey == kVkZ) {
     const int n = controlId - kEditBoxIdBase;
-    if (n < 0 || n >= controls.editCount || n >= kMaxEditBoxes) return false;
+    if (page_.EditBox(n) == nullptr) return false;
     char first[2] = {};
-    const ControlHandle box = controls.editHandles[n];
+    const ControlHandle box = page_.EditHandle(n);
     if (box != kNoControl && platform_.GetControlText(box, first, sizeof first) > 0) return false;
   }
   return RunShortcut(virtualKey, modifiers);
 }
 
-int Reader::ChoiceNumberOf(int index) const {
-  if (index < 0 || index >= controls.buttonCount || index >= kMaxButtons) return 0;
-  const auto isChoice = [this](int i) {
-    return !controls.buttons[i].command && controls.buttonHandles[i] != kNoControl;
-  };
-  if (!isChoice(index)) return 0;
-  int number = 1;
-  for (int i = 0; i < index; ++i) number += isChoice(i) ? 1 : 0;
-  return number <= kMaxDigitChoice ? number : 0;
-}
-
 bool Reader::ChoosePageButton(int n) {
-  if (shell.building || n < 1 || n > kMaxDigitChoice) return false;
-  for (int index = 0; index < controls.buttonCount && index < kMaxButtons; ++index) {
-    if (ChoiceNumberOf(index) == n) {
+  if (shell_.building || n < 1 || n > kMaxDigitChoice) return false;
+  for (int index = 0; index < page_.buttonCount() && index < kMaxButtons; ++index) {
+    if (page_.ChoiceNumberOf(index) == n) {
       RouteCommand(kPageButtonIdBase + index, 0);
       return true;
     }
   }
   return false;
+}
+
+bool Reader::OnEditKey(int controlId, int virtualKey, uint32_t modifiers) {
+  // The toolbar's keys and the step back act from an edit box too (shell/keyboard.cpp).
+  if (EditBoxShortcut(controlId, virtualKey, modifiers)) return true;
+  // While a page is being built (a message box of the build is open) the keys are taken but
+  // do nothing, as commands and scrolls from elsewhere are then ignored.
+  const bool acting = !shell_.building;
+  switch (virtualKey) {
+    case kVkTab:
+    case kVkReturn:
+      // The submit may rebuild the page and destroy this edit box: nothing of it is touched
+      // afterwards.
+      if (acting) RouteCommand(controlId, kEditSubmitCode);
+      return true;
+    case kVkUp:
+      if (acting) page_.ScrollPage(kSbLineUp, 0);
+      return true;
+    case kVkDown:
+      if (acting) page_.ScrollPage(kSbLineDown, 0);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace qm

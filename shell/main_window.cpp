@@ -1,5 +1,4 @@
 // Start-up, shut-down and the main window's event entry points.
-#include "display/scrolling.h"
 #include "shell/reader.h"
 
 namespace qm {
@@ -19,29 +18,28 @@ constexpr int kPointsPerInch = 72;
 
 bool Reader::StartUp() {
   if (!OpenProgressFile()) return false;
-  LoadProgress(bookState.progressCreated);
-  nav.ReturnParagraph = nav.CurrentParagraph;
+  LoadProgress(story_.progressCreated());
+  nav_.ReturnParagraph = nav_.CurrentParagraph;
   // A new file gets its first record at once, a fresh one: a reader that ends before any
   // save of its own still leaves a whole record, and a directory that cannot take one is
   // found out now.
-  if (bookState.progressCreated && !WriteProgress()) {
-    platform_.UnlockProgress(bookState.progressLock);
-    bookState.progressLock = kNoFile;
+  if (story_.progressCreated() && !WriteProgress()) {
+    story_.ReleaseProgressLock();
     ErrorBox(kCannotOpenProgress);
     return false;
   }
   // Only a start at the story's first paragraph shows the opening pages.
-  if (nav.CurrentParagraph != kFirstStoryParagraph) nav.SpecialPage = special::kNone;
+  if (nav_.CurrentParagraph != kFirstStoryParagraph) nav_.SpecialPage = special::kNone;
 
   const int screenHeight = platform_.ScreenHeight();
-  if (screenHeight < kSmallScreenHeight) shell.FontPointSize = kSmallFontPointSize;
+  if (screenHeight < kSmallScreenHeight) shell_.FontPointSize = kSmallFontPointSize;
   int height = screenHeight * kWindowHeightPercent / 100;
   if (height < kMinWindowHeight) height = kMinWindowHeight;
   const int width = height * kWindowWidthPercent / 100;
 
   const char* caption = book_.info.title ? book_.info.title : "";
   platform_.CreateMainWindow(kWindowClassName, caption, kWindowX, kWindowY, width, height);
-  shell.InitialClientRect = platform_.ClientRect();
+  page_.SetInitialClientRect(platform_.ClientRect());
   platform_.ShowMainWindow();
   // RebuildPending starts set, so this first paint builds the first page.
   platform_.RepaintNow();
@@ -55,60 +53,60 @@ int Reader::ShutDown(int quitCode) {
 }
 
 void Reader::OnCreate() {
-  shell.PageRect = platform_.ClientRect();
+  page_.SetPageRect(platform_.ClientRect());
   CreateToolbar();
   CreatePageFontsAtTextSize();
-  layout.layoutBold = false;
+  page_.SetLayoutBold(false);
 }
 
 void Reader::CreatePageFontsAtTextSize() {
   // The expression keeps the float arithmetic of the point size; the height is truncated.
   int pixels =
-      static_cast<int>(platform_.PixelsPerInchY() * shell.FontPointSize / kPointsPerInch + 0.5);
-  if (comfort.textSizePercent != kTextSizeNormal) {
-    pixels = (pixels * comfort.textSizePercent + kTextSizeNormal / 2) / kTextSizeNormal;
+      static_cast<int>(platform_.PixelsPerInchY() * shell_.FontPointSize / kPointsPerInch + 0.5);
+  if (comfort_.textSizePercent != kTextSizeNormal) {
+    pixels = (pixels * comfort_.textSizePercent + kTextSizeNormal / 2) / kTextSizeNormal;
   }
   platform_.CreatePageFonts(-pixels);
-  comfort.pageFontsMade = true;
+  comfort_.pageFontsMade = true;
 }
 
 void Reader::OnSize(int clientWidth, int clientHeight) {
   LayoutToolbar(clientWidth, clientHeight);
-  SetPageHeight(clientHeight);
+  page_.SetPageHeight(clientHeight);
 }
 
 void Reader::OnPaint() {
   // A paint that arrives while a message box of the build is open (its modal loop runs
   // inside the build) would lay out half-built tables: it is dropped, and the paint that
   // started the build draws the finished page.
-  if (shell.building) return;
-  if (nav.RebuildPending) {
-    shell.building = true;
+  if (shell_.building) return;
+  if (nav_.RebuildPending) {
+    shell_.building = true;
     RebuildPage();
-    shell.building = false;
+    shell_.building = false;
   }
   PaintPage();
 }
 
 void Reader::OnDrawItem(int controlId, const Rect& itemRect, bool focused) {
-  if (shell.building) return;
-  DrawPageButton(controlId, itemRect, focused);
+  if (shell_.building) return;
+  page_.DrawPageButton(controlId, itemRect, focused);
 }
 
 void Reader::OnCommand(int id, int notificationCode) {
   // A command during a build would act on a page that is not finished: ignored.
-  if (shell.building) return;
+  if (shell_.building) return;
   RouteCommand(id, notificationCode);
 }
 
 void Reader::OnVScroll(int request, int trackPosition) {
-  if (shell.building) return;
-  ScrollPage(request, trackPosition);
+  if (shell_.building) return;
+  page_.ScrollPage(request, trackPosition);
 }
 
 void Reader::OnDestroy() {
   platform_.DeletePageFonts();
-  comfort.pageFontsMade = false;
+  comfort_.pageFontsMade = false;
 }
 
 }  // namespace qm

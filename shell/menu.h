@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "shell/reader.h"
+#include "shell/reader_events.h"
 
 namespace qm::menu {
 

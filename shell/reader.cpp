@@ -4,24 +4,54 @@
 
 namespace qm {
 
-Reader::Reader(const Book& book, Platform& platform) : book_(book), platform_(platform) {
-  ClearVariables();
-  const size_t variableCount =
-      book_.variables.size() < kMaxVariables ? book_.variables.size() : kMaxVariables;
-  for (size_t i = 0; i < variableCount; ++i) {
-    bookState.variables[i].flag = book_.variables[i].flag;
-    bookState.variables[i].state = book_.variables[i].state;
-  }
-  const size_t restartCount = book_.restartPoints.size() < kMaxRestartPoints
-                                  ? book_.restartPoints.size()
-                                  : kMaxRestartPoints;
-  for (size_t k = 0; k < restartCount; ++k) {
-    bookState.restartPoints[k].enabled = book_.restartPoints[k].enabled;
-    bookState.restartPoints[k].paragraph = book_.restartPoints[k].paragraph;
-  }
-  std::memset(shell.InfoButtonIds, 0xff, sizeof shell.InfoButtonIds);
+Reader::Reader(const Book& book, Platform& platform)
+    : book_(book),
+      platform_(platform),
+      story_(book, platform),
+      page_(book, platform),
+      script_(story_, page_, *this) {
+  std::memset(shell_.InfoButtonIds, 0xff, sizeof shell_.InfoButtonIds);
 }
 
 void Reader::ErrorBox(const char* text) { platform_.ShowMessage(text, nullptr); }
+
+void Reader::PaintPage() {
+  nav_.RebuildPending = false;
+  page_.PaintPage();
+}
+
+void Reader::LoadProgress(bool created) {
+  nav_.CurrentParagraph = story_.LoadProgress(created, nav_.CurrentParagraph);
+}
+
+void Reader::SaveWhileReading() {
+  if (shell_.building) return;
+  story_.SaveWhileReading(nav_.ReturnParagraph);
+}
+
+bool Reader::SaveProgress() {
+  if (!story_.HoldsProgressLock()) return false;
+  const bool saved = story_.SaveProgress(nav_.ReturnParagraph, shell_.building);
+  shell_.saveFailed = !saved;
+  return saved;
+}
+
+ReaderPosition Reader::Position() const {
+  return ReaderPosition{nav_.CurrentParagraph, nav_.ReturnParagraph, nav_.SpecialPage,
+                        nav_.StoryMode};
+}
+
+PageControl Reader::Control(int index) const {
+  const ButtonRecord* record = page_.Button(index);
+  if (record == nullptr) return PageControl{};
+  return PageControl{record->kind,   record->text,      record->picture,
+                     record->bitmap, record->bold != 0, page_.ButtonHandle(index)};
+}
+
+PageEditBox Reader::EditBox(int index) const {
+  const EditBoxRecord* record = page_.EditBox(index);
+  if (record == nullptr) return PageEditBox{};
+  return PageEditBox{record->maxChars, page_.EditHandle(index)};
+}
 
 }  // namespace qm

@@ -10,12 +10,12 @@ void Reader::PlaySoundNumber(int16_t n) {
   // variable outside theirs; it is reported whatever the option, so a page gives the same
   // messages with sounds on and off.
   if (n < 0 || static_cast<size_t>(n) >= book_.sounds.size() || n >= kMaxSounds) {
-    char message[kCaptionBufferSize];
+    char message[kMessageBufferSize];
     std::snprintf(message, sizeof message, "Sound %d does not exist", n);
     ErrorBox(message);
     return;
   }
-  if (bookState.ProgressRecord[progress::kSoundOn] == 0) return;
+  if (!story_.SoundOn()) return;
   const char* name = book_.sounds[static_cast<size_t>(n)];
   if (name == nullptr) return;
   platform_.PlayWave(name);

@@ -2,15 +2,9 @@
 // progress file). A step holds the story as it was when its page was built, generator state
 // included: building the page again from it gives the same page, and the same choice then
 // gives the same roll, so a luck test cannot be retried until it succeeds.
-#include <cstring>
-
 #include "shell/reader.h"
 
 namespace qm {
-
-namespace {
-constexpr int kStoryMove = 1;  // GoToParagraph mode
-}  // namespace
 
 void StepHistory::Push(const StoryStep& step) {
   if (count_ == kMaxSteps) {
@@ -29,47 +23,43 @@ bool StepHistory::Pop(StoryStep* step) {
 }
 
 void Reader::NoteRebuild() {
-  const int16_t paragraph = nav.CurrentParagraph;
-  comfort.entryShown = nav.StoryMode && nav.SpecialPage == special::kNone && HasText(paragraph);
-  if (!comfort.entryShown) return;
+  const int16_t paragraph = nav_.CurrentParagraph;
+  comfort_.entryShown =
+      nav_.StoryMode && nav_.SpecialPage == special::kNone && story_.HasText(paragraph);
+  if (!comfort_.entryShown) return;
   // The generator is seeded before the first story page, not at its first roll: a step
   // taken back before that roll must roll the same.
-  EnsureRandomSeeded();
-  StoryStep& entry = comfort.entry;
-  std::memcpy(entry.variables, bookState.variables, sizeof entry.variables);
-  std::memcpy(entry.restartPoints, bookState.restartPoints, sizeof entry.restartPoints);
-  std::memcpy(entry.snapshots, bookState.snapshots, sizeof entry.snapshots);
-  entry.randomState = script.randomState;
+  script_.EnsureRandomSeeded();
+  StoryStep& entry = comfort_.entry;
+  story_.Capture(&entry.story);
+  entry.randomState = script_.randomState();
   entry.paragraph = paragraph;
   entry.scrollPosition = 0;
-  comfort.entryValid = true;
+  comfort_.entryValid = true;
 }
 
 void Reader::NoteLeavingPage() {
-  if (comfort.entryShown) comfort.entry.scrollPosition = scroll.bar.pos;
+  if (comfort_.entryShown) comfort_.entry.scrollPosition = page_.scrollBar().pos;
 }
 
 void Reader::NoteStoryMove() {
   // Only a choice made in the story is a step: not Return, not a side page, not a step back.
-  if (!comfort.choiceUnderWay || !comfort.entryValid) return;
-  comfort.choiceUnderWay = false;
-  comfort.history.Push(comfort.entry);
+  if (!comfort_.choiceUnderWay || !comfort_.entryValid) return;
+  comfort_.choiceUnderWay = false;
+  comfort_.history.Push(comfort_.entry);
 }
 
 bool Reader::StepBack() {
-  if (shell.building) return false;
+  if (shell_.building) return false;
   StoryStep step;
-  if (!comfort.history.Pop(&step)) return false;
-  std::memcpy(bookState.variables, step.variables, sizeof step.variables);
-  std::memcpy(bookState.restartPoints, step.restartPoints, sizeof step.restartPoints);
-  std::memcpy(bookState.snapshots, step.snapshots, sizeof step.snapshots);
-  script.randomState = step.randomState;
-  script.randomSeeded = true;
-  nav.SpecialPage = special::kNone;
-  comfort.choiceUnderWay = false;
-  GoToParagraph(step.paragraph, kStoryMove);
+  if (!comfort_.history.Pop(&step)) return false;
+  story_.Restore(step.story);
+  script_.SeedRandom(step.randomState);
+  nav_.SpecialPage = special::kNone;
+  comfort_.choiceUnderWay = false;
+  GoToParagraph(step.paragraph, PageMove::Story);
   // Back where the reader was on that page when choosing.
-  if (step.scrollPosition != 0) ScrollPage(kSbThumbTrack, step.scrollPosition);
+  if (step.scrollPosition != 0) page_.ScrollPage(kSbThumbTrack, step.scrollPosition);
   return true;
 }
 

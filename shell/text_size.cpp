@@ -10,18 +10,14 @@ namespace qm {
 
 void Reader::SetTextSize(int percent) {
   percent = std::clamp(percent, kTextSizes[0], kTextSizes[std::size(kTextSizes) - 1]);
-  if (percent == comfort.textSizePercent) return;
-  comfort.textSizePercent = percent;
+  if (percent == comfort_.textSizePercent) return;
+  comfort_.textSizePercent = percent;
   // Before the window exists the fonts are made at this size by OnCreate.
-  if (!comfort.pageFontsMade) return;
+  if (!comfort_.pageFontsMade) return;
   platform_.DeletePageFonts();
   CreatePageFontsAtTextSize();
-  for (int n = 0; n < controls.buttonCount && n < kMaxButtons; ++n) {
-    ButtonRecord& record = controls.buttons[n];
-    if (record.bitmap != 0 || record.textLength == 0) continue;  // pictures keep their size
-    MeasureTextButton(&record, record.bold || record.command ? PageFont::Bold : PageFont::Normal);
-  }
-  if (!shell.building) platform_.RepaintNow();
+  page_.MeasureTextButtons();
+  if (!shell_.building) platform_.RepaintNow();
 }
 
 int Reader::StepTextSize(int direction) {
@@ -29,14 +25,14 @@ int Reader::StepTextSize(int direction) {
   const int count = static_cast<int>(std::size(kTextSizes));
   int wanted = kTextSizeNormal;
   if (direction > 0) {
-    const int* larger = std::upper_bound(sizes, sizes + count, comfort.textSizePercent);
+    const int* larger = std::upper_bound(sizes, sizes + count, comfort_.textSizePercent);
     wanted = larger == sizes + count ? sizes[count - 1] : *larger;
   } else if (direction < 0) {
-    const int* smaller = std::lower_bound(sizes, sizes + count, comfort.textSizePercent);
+    const int* smaller = std::lower_bound(sizes, sizes + count, comfort_.textSizePercent);
     wanted = smaller == sizes ? sizes[0] : *(smaller - 1);
   }
   SetTextSize(wanted);
-  return comfort.textSizePercent;
+  return comfort_.textSizePercent;
 }
 
 }  // namespace qm

@@ -43,8 +43,7 @@ void Reader::CreateToolbar() {
 }
 
 void Reader::LayoutToolbar(int width, int height) {
-  shell.PageRect.right = width;
-  shell.PageRect.bottom = height - kToolbarHeight;
+  page_.SetPageSize(width, height - kToolbarHeight);
   const int buttonWidth = width / toolbar::kButtonCount;
   const int top = height - kToolbarHeight;
   for (int position = 0; position < toolbar::kButtonCount; ++position) {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/posix/progress_file.h"
-#include "shell/reader.h"
+#include "shell/reader_events.h"
 
 namespace qm {
 

@@ -13,7 +13,7 @@
 
 namespace qm {
 
-class Reader;
+class ReaderEvents;
 
 // One recorded platform call.
 struct HeadlessOp {
@@ -77,8 +77,8 @@ class HeadlessPlatform : public Platform {
  public:
   HeadlessPlatform();
 
-  // Set before Reader::StartUp when the test needs the synchronous paint.
-  void Attach(Reader* reader) { reader_ = reader; }
+  // Set before ReaderEvents::StartUp when the test needs the synchronous paint.
+  void Attach(ReaderEvents* reader) { reader_ = reader; }
 
   // --- What tests set ---
   int charWidth = 7;  // every character's width in both page fonts
@@ -187,7 +187,7 @@ class HeadlessPlatform : public Platform {
 
   int failWriteAfter = -1;  // >= 0: the new progress file's write fails after this many bytes
   int progressWrites = 0;   // ReplaceProgress calls so far
-  int drawingButton = 0;  // command id while OnDrawItem runs (0 = the page)
+  int drawingButton = 0;    // command id while OnDrawItem runs (0 = the page)
   // True when the last LockProgress failed because another process holds the lock.
   bool lockHeldElsewhere() const { return progressFiles_.heldElsewhere(); }
 
@@ -197,7 +197,7 @@ class HeadlessPlatform : public Platform {
   std::vector<size_t> freeSlots_;      // slots of destroyed controls, reused last in first
   posix::ProgressFiles progressFiles_;
   std::vector<uint8_t> memoryProgress_;  // the file while progressInMemory; empty: none yet
-  Reader* reader_ = nullptr;
+  ReaderEvents* reader_ = nullptr;
   HeadlessOp scratch_;
 };
 

@@ -58,10 +58,7 @@ Session::Session(const Book& book, std::string directory) : directory_(std::move
 Session::~Session() {
   auto& live = LiveSessions();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
-  if (running_ && reader_->bookState.progressLock != kNoFile) {
-    platform_.UnlockProgress(reader_->bookState.progressLock);
-    reader_->bookState.progressLock = kNoFile;
-  }
+  if (running_) reader_->ReleaseProgressLock();
   if (ownsDirectory_) {
     std::error_code error;
     std::filesystem::remove_all(directory_, error);
@@ -206,10 +203,10 @@ void Session::Scroll(int request, int trackPosition) {
 
 bool Session::Type(const std::string& text, int editIndex) {
   if (!running_) return false;
-  const ControlState& c = reader_->controls;
-  const int n = editIndex < 0 ? c.editCount - 1 : editIndex;
-  if (n < 0 || n >= c.editCount || n >= kMaxEditBoxes) return false;
-  HeadlessControl* box = platform_.Control(c.editHandles[n]);
+  const int count = reader_->EditBoxCount();
+  const int n = editIndex < 0 ? count - 1 : editIndex;
+  if (n < 0 || n >= count || n >= kMaxEditBoxes) return false;
+  HeadlessControl* box = platform_.Control(reader_->EditBox(n).handle);
   if (!box || !box->alive) return false;
   // The control itself refuses characters beyond its limit (a limit of 0 means none).
   const int limit = box->maxChars;
@@ -227,24 +224,19 @@ int Session::Close() {
 }
 
 std::string Session::ButtonText(int n) const {
-  const ControlState& c = reader_->controls;
-  if (n < 0 || n >= c.buttonCount || n >= kMaxButtons) return "[?]";
-  const ButtonRecord& record = c.buttons[n];
-  const HeadlessControl* control = platform_.Control(c.buttonHandles[n]);
+  if (n < 0 || n >= reader_->ControlCount() || n >= kMaxButtons) return "[?]";
+  const PageControl record = reader_->Control(n);
+  const HeadlessControl* control = platform_.Control(record.handle);
   if (control && control->kind == ControlKind::CheckBox) {
     return (control->checked ? "[x] " : "[ ] ") + control->text;
   }
   if (record.picture >= 0) return "[[pic " + std::to_string(record.bitmap) + "]]";
-  return "[" +
-         std::string(record.text, static_cast<size_t>(std::max<int16_t>(record.textLength, 0))) +
-         "]";
+  return "[" + std::string(record.caption) + "]";
 }
 
 std::string Session::PageText() const {
-  const DisplayState& d = reader_->display;
   std::string out;
-  for (int i = 0; i < d.itemCount && i < kMaxDisplayItems; ++i) {
-    const DisplayItem& item = d.items[i];
+  for (const DisplayItem& item : reader_->PageItems()) {
     switch (item.kind) {
       case ItemText:
         out += item.text ? item.text : "";
@@ -279,14 +271,13 @@ std::string Session::PageText() const {
 
 std::vector<SessionButton> Session::Buttons() const {
   std::vector<SessionButton> buttons;
-  const ControlState& c = reader_->controls;
-  for (int n = 0; n < c.buttonCount && n < kMaxButtons; ++n) {
-    const HeadlessControl* live = platform_.Control(c.buttonHandles[n]);
+  for (int n = 0; n < reader_->ControlCount() && n < kMaxButtons; ++n) {
+    const PageControl record = reader_->Control(n);
+    const HeadlessControl* live = platform_.Control(record.handle);
     if (live == nullptr || !live->alive) continue;
     const HeadlessControl& control = *live;
-    const ButtonRecord& record = c.buttons[n];
     SessionButton button;
-    button.caption = record.textLength > 0 ? std::string(record.text) : control.text;
+    button.caption = record.caption[0] != '\0' ? std::string(record.caption) : control.text;
     button.id = control.commandId;
     button.kind = control.kind;
     button.picture = record.picture;
@@ -299,13 +290,13 @@ std::vector<SessionButton> Session::Buttons() const {
 
 std::vector<SessionEditBox> Session::EditBoxes() const {
   std::vector<SessionEditBox> boxes;
-  const ControlState& c = reader_->controls;
-  for (int n = 0; n < c.editCount && n < kMaxEditBoxes; ++n) {
-    const HeadlessControl* live = platform_.Control(c.editHandles[n]);
+  for (int n = 0; n < reader_->EditBoxCount() && n < kMaxEditBoxes; ++n) {
+    const PageEditBox box = reader_->EditBox(n);
+    const HeadlessControl* live = platform_.Control(box.handle);
     if (live == nullptr || !live->alive) continue;
     const HeadlessControl& control = *live;
     boxes.push_back(
-        SessionEditBox{kEditBoxIdBase + n, c.editBoxes[n].maxChars, control.text, control.visible});
+        SessionEditBox{kEditBoxIdBase + n, box.maxChars, control.text, control.visible});
   }
   return boxes;
 }

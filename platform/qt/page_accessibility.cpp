@@ -20,27 +20,23 @@ void EndLine(QString* text) {
 
 }  // namespace
 
-QString PageHeading(const Reader& reader) {
-  for (int i = 0; i < reader.display.itemCount && i < kMaxDisplayItems; ++i) {
-    const DisplayItem& item = reader.display.items[i];
+QString PageHeading(const ReaderEvents& reader) {
+  for (const DisplayItem& item : reader.PageItems()) {
     if (item.kind == ItemHeading) return TextOf(item).trimmed();
   }
   return {};
 }
 
-QString ButtonName(const Reader& reader, int buttonIndex, const PictureDescriber& describe) {
-  if (buttonIndex < 0 || buttonIndex >= reader.controls.buttonCount || buttonIndex >= kMaxButtons) {
-    return {};
-  }
-  const ButtonRecord& record = reader.controls.buttons[buttonIndex];
-  if (record.bitmap != 0) return describe ? describe(record.bitmap) : QString();
-  return FromCp1252(record.text).trimmed();
+QString ButtonName(const ReaderEvents& reader, int buttonIndex, const PictureDescriber& describe) {
+  if (buttonIndex < 0 || buttonIndex >= reader.ControlCount()) return {};
+  const PageControl control = reader.Control(buttonIndex);
+  if (control.bitmap != 0) return describe ? describe(control.bitmap) : QString();
+  return FromCp1252(control.caption).trimmed();
 }
 
-QString PageReadingText(const Reader& reader, const PictureDescriber& describe) {
+QString PageReadingText(const ReaderEvents& reader, const PictureDescriber& describe) {
   QString text;
-  for (int i = 0; i < reader.display.itemCount && i < kMaxDisplayItems; ++i) {
-    const DisplayItem& item = reader.display.items[i];
+  for (const DisplayItem& item : reader.PageItems()) {
     switch (item.kind) {
       case ItemText:
         text += TextOf(item);
@@ -83,13 +79,12 @@ QString PageReadingText(const Reader& reader, const PictureDescriber& describe) 
   return text.trimmed();
 }
 
-QString EditBoxPrompt(const Reader& reader, int editIndex) {
+QString EditBoxPrompt(const ReaderEvents& reader, int editIndex) {
   // The text of the last line or paragraph that has text: a break just before the box (the
   // question above it) keeps it.
   QString before;
   bool broken = false;
-  for (int i = 0; i < reader.display.itemCount && i < kMaxDisplayItems; ++i) {
-    const DisplayItem& item = reader.display.items[i];
+  for (const DisplayItem& item : reader.PageItems()) {
     if (item.kind == ItemEditBox && item.value == editIndex) break;
     if (item.kind == ItemText) {
       if (broken) before.clear();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "shell/reader.h"
+#include "shell/reader_events.h"
 
 class QWidget;
 
@@ -17,13 +17,13 @@ using PictureDescriber = std::function<QString(uint16_t resourceId)>;
 
 // The page as one text: headings and paragraphs in order, pictures as their descriptions on
 // lines of their own, buttons as their captions in brackets, answer boxes as "[answer]".
-QString PageReadingText(const Reader& reader, const PictureDescriber& describe);
+QString PageReadingText(const ReaderEvents& reader, const PictureDescriber& describe);
 // The page's heading, or "" when it has none.
-QString PageHeading(const Reader& reader);
+QString PageHeading(const ReaderEvents& reader);
 // A page button's name: its caption, or its picture's description.
-QString ButtonName(const Reader& reader, int buttonIndex, const PictureDescriber& describe);
+QString ButtonName(const ReaderEvents& reader, int buttonIndex, const PictureDescriber& describe);
 // What the page asks for in an answer box: the last line or paragraph of text before it.
-QString EditBoxPrompt(const Reader& reader, int editIndex);
+QString EditBoxPrompt(const ReaderEvents& reader, int editIndex);
 
 // Gives the page area its name (the window title and the heading) and its text, and tells
 // assistive technology that a new page is shown.

@@ -109,7 +109,7 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
   QObject::connect(&timer_, &QTimer::timeout, [this] { TimerElapsed(); });
 }
 
-void QtPlatform::Attach(Reader* reader) {
+void QtPlatform::Attach(ReaderEvents* reader) {
   reader_ = reader;
   if (!reader_) return;
   const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
@@ -131,10 +131,10 @@ void QtPlatform::TextSizeKey(int direction) {
 
 void QtPlatform::DescribePage() {
   if (!reader_ || !window_) return;
-  const Reader& reader = *reader_;
+  const ReaderEvents& reader = *reader_;
   for (const auto& [handle, control] : controls_) {
     if (!control.widget) continue;
-    if (control.kind == ControlKind::PageButton) {
+    if (control.kind == ControlKind::PageButton || control.kind == ControlKind::PictureButton) {
       const int index = control.commandId - kPageButtonIdBase;
       control.widget->setAccessibleName(ButtonName(reader, index, options_.describePicture));
     } else if (control.kind == ControlKind::EditBox) {
@@ -280,13 +280,13 @@ void QtPlatform::RepaintNow() {
   level.deeperShown = false;
   QPainter* outerButton = buttonPainter_;
   buttonPainter_ = nullptr;
-  const bool rebuild = depth_ == 0 && reader_->nav.RebuildPending;
+  const bool rebuild = depth_ == 0 && reader_->RebuildPending();
   ++depth_;
   ++corePaints_;
   reader_->OnPaint();
   --depth_;
   buttonPainter_ = outerButton;
-  if (rebuild && !reader_->nav.RebuildPending) DescribePage();
+  if (rebuild && !reader_->RebuildPending()) DescribePage();
   // A nested paint that drew nothing (the core declined it) leaves the outer one to be shown;
   // a complete paint nested in this one is newer than this one.
   const bool show = !level.deeperShown && (depth_ == 0 || !level.ops.empty());
@@ -492,14 +492,11 @@ ControlHandle QtPlatform::CreateControl(ControlKind kind, int commandId, const c
       widget = box;
       break;
     }
-    case ControlKind::PageButton: {
+    case ControlKind::PageButton:
+    case ControlKind::PictureButton:
       // A picture button shows only its picture; a text button has a thin border.
-      const int index = commandId - kPageButtonIdBase;
-      const bool picture = reader_ && index >= 0 && index < kMaxButtons &&
-                           reader_->controls.buttons[index].bitmap != 0;
-      widget = new PageButton(handle, !picture, this, parent);
+      widget = new PageButton(handle, kind == ControlKind::PageButton, this, parent);
       break;
-    }
     case ControlKind::CommandButton: {
       auto* button = new QPushButton(FromCp1252(text), parent);
       button->setFocusPolicy(Qt::NoFocus);
@@ -783,7 +780,7 @@ void QtPlatform::ClientPainted() {
     // Once the first page is on the screen the sound module is loaded, in the first idle
     // moment, so that the first sound does not wait for it.
     QTimer::singleShot(0, window_.get(), [this] {
-      if (reader_ && reader_->bookState.ProgressRecord[progress::kSoundOn] != 0) {
+      if (reader_ && reader_->SoundOn()) {
         sound_->Preload();
       }
     });
@@ -799,7 +796,7 @@ void QtPlatform::ClientPainted() {
     inputPending_ = false;
     std::fprintf(stderr, "qm-timing page-turn ms=%.3f paragraph=%d\n",
                  static_cast<double>(inputClock_.nsecsElapsed()) / 1e6,
-                 reader_ ? reader_->nav.CurrentParagraph : 0);
+                 reader_ ? reader_->Position().currentParagraph : 0);
   }
 }
 

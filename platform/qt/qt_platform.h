@@ -30,7 +30,7 @@
 #include "platform/qt/page_accessibility.h"
 #include "platform/qt/reader_window.h"
 #include "platform/qt/resources.h"
-#include "shell/reader.h"
+#include "shell/reader_events.h"
 
 namespace qm::qt {
 
@@ -60,9 +60,9 @@ class QtPlatform final : public Platform, private WindowEvents {
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
 
-  // The reader whose events this platform delivers; set before Reader::StartUp.
+  // The reader whose events this platform delivers; set before ReaderEvents::StartUp.
   // The text size the user chose last time is applied to it.
-  void Attach(Reader* reader);
+  void Attach(ReaderEvents* reader);
 
   // --- For tests and tools ---
   void SetPictureDescriber(PictureDescriber describe) {
@@ -200,7 +200,7 @@ class QtPlatform final : public Platform, private WindowEvents {
   void Quit(int code);
 
   QtPlatformOptions options_;
-  Reader* reader_ = nullptr;
+  ReaderEvents* reader_ = nullptr;
   std::unique_ptr<ReaderWindow> window_;
   std::unique_ptr<SoundPlayer> sound_;
   std::unique_ptr<InstanceServer> instanceServer_;

@@ -11,7 +11,7 @@
 #include <QWheelEvent>
 
 #include "shell/menu.h"
-#include "shell/reader.h"
+#include "shell/reader_events.h"
 
 namespace qm::qt {
 

@@ -177,16 +177,15 @@ const HeadlessControl* LiveControl(const HeadlessPlatform& platform, ControlHand
 }
 
 // Adds button n of the page as the next numbered choice.
-void AddButton(const Reader& reader, const HeadlessPlatform& platform, const PictureNames& pictures,
-               int n, Wrapper* wrapper, PageView* view) {
-  const ControlState& c = reader.controls;
-  if (n < 0 || n >= c.buttonCount || n >= kMaxButtons) return;
-  const HeadlessControl* control = LiveControl(platform, c.buttonHandles[n]);
+void AddButton(const ReaderEvents& reader, const HeadlessPlatform& platform,
+               const PictureNames& pictures, int n, Wrapper* wrapper, PageView* view) {
+  if (n < 0 || n >= reader.ControlCount() || n >= kMaxButtons) return;
+  const PageControl record = reader.Control(n);
+  const HeadlessControl* control = LiveControl(platform, record.handle);
   if (control == nullptr) return;
-  const ButtonRecord& record = c.buttons[n];
   Choice choice;
   choice.commandId = control->commandId;
-  choice.handle = c.buttonHandles[n];
+  choice.handle = record.handle;
   choice.checkBox = control->kind == ControlKind::CheckBox;
   if (choice.checkBox) {
     choice.label = (control->checked ? "[x] " : "[ ] ") + cp1252::ToUtf8(control->text);
@@ -194,17 +193,15 @@ void AddButton(const Reader& reader, const HeadlessPlatform& platform, const Pic
     const std::string picture = PictureLabel(record.bitmap, pictures);
     choice.label = picture.substr(1, picture.size() - 2);
   } else {
-    choice.label = cp1252::ToUtf8(std::string_view(
-        record.text, static_cast<size_t>(std::max<int16_t>(record.textLength, 0))));
+    choice.label = cp1252::ToUtf8(std::string_view(record.caption));
   }
   view->choices.push_back(choice);
-  wrapper->Token("[" + std::to_string(view->choices.size()) + "] " + choice.label,
-                 record.bold != 0);
+  wrapper->Token("[" + std::to_string(view->choices.size()) + "] " + choice.label, record.bold);
 }
 
-void AddEditBox(const Reader& reader, int n, Wrapper* wrapper, PageView* view) {
-  if (n < 0 || n >= reader.controls.editCount || n >= kMaxEditBoxes) return;
-  const int letters = std::max<int>(reader.controls.editBoxes[n].maxChars, 1);
+void AddEditBox(const ReaderEvents& reader, int n, Wrapper* wrapper, PageView* view) {
+  if (n < 0 || n >= reader.EditBoxCount() || n >= kMaxEditBoxes) return;
+  const int letters = std::max<int>(reader.EditBox(n).maxChars, 1);
   ++view->editBoxes;
   wrapper->Token("[answer: " + std::string(static_cast<size_t>(letters), '_') + "]", false);
 }
@@ -232,14 +229,12 @@ int DisplayWidth(const std::string& utf8) {
   return width;
 }
 
-PageView ViewPage(const Reader& reader, const HeadlessPlatform& platform,
+PageView ViewPage(const ReaderEvents& reader, const HeadlessPlatform& platform,
                   const PictureNames& pictures, const ViewStyle& style) {
   PageView view;
   Wrapper wrapper(style);
   bool bold = false;
-  const DisplayState& d = reader.display;
-  for (int i = 0; i < d.itemCount && i < kMaxDisplayItems; ++i) {
-    const DisplayItem& item = d.items[i];
+  for (const DisplayItem& item : reader.PageItems()) {
     const std::string_view text = item.text ? std::string_view(item.text) : std::string_view();
     switch (item.kind) {
       case ItemText:

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
-#include "shell/reader.h"
+#include "shell/reader_events.h"
 
 namespace qm::terminal {
 
@@ -47,7 +47,7 @@ inline constexpr struct {
     {toolbar::kReturnBitmap, "r"}, {toolbar::kPrevBitmap, "p"},    {toolbar::kNextBitmap, "n"},
 };
 
-PageView ViewPage(const Reader& reader, const HeadlessPlatform& platform,
+PageView ViewPage(const ReaderEvents& reader, const HeadlessPlatform& platform,
                   const PictureNames& pictures, const ViewStyle& style);
 
 // UTF-8 text wrapped at spaces into lines of at most width characters, each ending in '\n'.

@@ -147,7 +147,7 @@ bool TerminalPlatform::AskYesNo(const char* text, const char* caption) {
 
 void TerminalPlatform::RepaintNow() {
   // A rebuild pending means the page changes: it is shown again once the event is done.
-  if (attached_ == nullptr || attached_->nav.RebuildPending) pageRebuilt = true;
+  if (attached_ == nullptr || attached_->RebuildPending()) pageRebuilt = true;
   HeadlessPlatform::RepaintNow();
 }
 
@@ -386,10 +386,9 @@ void TerminalReader::Choose(size_t number) {
 }
 
 void TerminalReader::Answer(const std::string& utf8) {
-  const ControlState& c = reader_.controls;
-  const int n = c.editCount - 1;  // the focus is in the page's last box
+  const int n = reader_.EditBoxCount() - 1;  // the focus is in the page's last box
   if (n < 0 || n >= kMaxEditBoxes) return;
-  HeadlessControl* box = platform_.Control(c.editHandles[n]);
+  HeadlessControl* box = platform_.Control(reader_.EditBox(n).handle);
   if (box == nullptr || !box->alive) return;
   std::string text = cp1252::FromUtf8(utf8);
   // The box takes no more characters than its limit, as the edit control would.

@@ -44,7 +44,7 @@ class TerminalPlatform : public HeadlessPlatform {
   // do not roll alike.
   uint32_t TickCount() override;
 
-  void AttachReader(Reader* reader) {
+  void AttachReader(ReaderEvents* reader) {
     attached_ = reader;
     Attach(reader);
   }
@@ -59,7 +59,7 @@ class TerminalPlatform : public HeadlessPlatform {
   // input or at the stop.
   bool NextLine(std::string* line);
 
-  Reader* attached_ = nullptr;
+  ReaderEvents* attached_ = nullptr;
   std::string pending_;  // read from the input, not yet taken as lines
   bool inputEnded_ = false;
   bool droppingLine_ = false;  // the rest of an overlong line is being dropped

@@ -101,13 +101,13 @@ EMSCRIPTEN_KEEPALIVE int qm_check_record(const uint8_t* data, int size) {
 
 // For tests and the page's own state line: the story paragraph and the built-in page shown.
 EMSCRIPTEN_KEEPALIVE int qm_current_paragraph() {
-  return reader ? reader->nav.CurrentParagraph : 0;
+  return reader ? reader->Position().currentParagraph : 0;
 }
-EMSCRIPTEN_KEEPALIVE int qm_special_page() { return reader ? reader->nav.SpecialPage : 0; }
+EMSCRIPTEN_KEEPALIVE int qm_special_page() { return reader ? reader->Position().specialPage : 0; }
 // For measurements: shows a story paragraph as a page turn would.
 EMSCRIPTEN_KEEPALIVE void qm_debug_go_to(int paragraph) {
-  if (reader) reader->GoToParagraph(static_cast<int16_t>(paragraph), 1);
+  if (reader) reader->ShowParagraph(static_cast<int16_t>(paragraph));
 }
-EMSCRIPTEN_KEEPALIVE int qm_scroll_position() { return reader ? reader->scroll.bar.pos : 0; }
+EMSCRIPTEN_KEEPALIVE int qm_scroll_position() { return reader ? reader->ScrollPosition() : 0; }
 
 }  // extern "C"

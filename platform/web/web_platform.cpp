@@ -62,7 +62,7 @@ void WebPlatform::Save() {
 }
 
 const uint8_t* WebPlatform::currentRecord() const {
-  return reader_ ? reader_->bookState.ProgressRecord : nullptr;
+  return reader_ ? reader_->ProgressRecord() : nullptr;
 }
 
 // ----- Message boxes -------------------------------------------------------------------------
@@ -155,7 +155,7 @@ void WebPlatform::Close() {
   // The page stays; the reader in it ends as a desktop reader's window closes.
   qm_js_stop_timer();
   reader_->OnDestroy();
-  if (reader_->bookState.progressLock != kNoFile) reader_->ShutDown(0);
+  if (reader_->HoldsProgressLock()) reader_->ShutDown(0);
   closed_ = true;
 }
 
@@ -259,12 +259,14 @@ ControlHandle WebPlatform::CreateControl(ControlKind kind, int commandId, const 
   // (the page side knows the pictures' descriptions).
   const char* name = text;
   uint16_t bitmap = 0;
+  // The page side draws both kinds of page button alike.
+  if (kind == ControlKind::PictureButton) kind = ControlKind::PageButton;
   if (kind == ControlKind::PageButton && reader_) {
     const int index = commandId - kPageButtonIdBase;
-    if (index >= 0 && index < kMaxButtons) {
-      const ButtonRecord& record = reader_->controls.buttons[index];
-      bitmap = record.bitmap;
-      name = record.text;
+    if (index >= 0 && index < reader_->ControlCount()) {
+      const PageControl control = reader_->Control(index);
+      bitmap = control.bitmap;
+      name = control.caption;
     }
   }
   qm_js_create_control(handle, static_cast<int>(kind), commandId,

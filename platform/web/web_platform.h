@@ -15,15 +15,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "book/story.h"
 #include "platform/platform.h"
-#include "shell/reader.h"
+#include "shell/reader_events.h"
 
 namespace qm::web {
 
 class WebPlatform final : public Platform {
  public:
-  // The reader whose events this platform delivers; set before Reader::StartUp.
-  void Attach(Reader* reader) { reader_ = reader; }
+  // The reader whose events this platform delivers; set before ReaderEvents::StartUp.
+  void Attach(ReaderEvents* reader) { reader_ = reader; }
 
   // --- Events from the page ---
   void ControlClicked(ControlHandle control);
@@ -122,7 +123,7 @@ class WebPlatform final : public Platform {
   void DrawLevel(const PaintLevel& level);
   const std::string& Utf8(const char* text, int length);  // Windows-1252 to UTF-8, reused
 
-  Reader* reader_ = nullptr;
+  ReaderEvents* reader_ = nullptr;
   PageFontTable pageFonts_[2];
   std::unordered_map<ControlHandle, Control> controls_;
   ControlHandle nextControl_ = 1;

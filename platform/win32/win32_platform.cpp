@@ -6,7 +6,7 @@
 
 #include "platform/win32/font_names.h"
 #include "platform/win32/resource_ids.h"
-#include "shell/reader.h"
+#include "shell/reader_events.h"
 
 namespace qm::win32 {
 
@@ -52,6 +52,7 @@ const char* KindName(ControlKind kind) {
     case ControlKind::EditBox:
       return "edit";
     case ControlKind::PageButton:
+    case ControlKind::PictureButton:
       return "page";
     case ControlKind::CommandButton:
       return "command";
@@ -168,9 +169,10 @@ LRESULT Win32Platform::HandleMainMessage(HWND window, UINT message, WPARAM wPara
 }
 
 void Win32Platform::OnPaintMessage(HWND window) {
-  const bool rebuild = reader_->nav.RebuildPending;
-  const int paragraph = reader_->nav.CurrentParagraph;
-  const int special = reader_->nav.SpecialPage;
+  const bool rebuild = reader_->RebuildPending();
+  const ReaderPosition before = reader_->Position();
+  const int paragraph = before.currentParagraph;
+  const int special = before.specialPage;
 
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
@@ -188,8 +190,9 @@ void Win32Platform::OnPaintMessage(HWND window) {
   ++paintCount_;
   if (log_.enabled()) {
     log_.Line("paint seq=%d rebuild=%d paragraph=%d special=%d story=%d return=%d epoch_ms=%lld",
-              paintCount_, rebuild ? 1 : 0, paragraph, special, reader_->nav.StoryMode ? 1 : 0,
-              reader_->nav.ReturnParagraph, static_cast<long long>(DebugLog::EpochMilliseconds()));
+              paintCount_, rebuild ? 1 : 0, paragraph, special,
+              reader_->Position().storyMode ? 1 : 0, reader_->Position().returnParagraph,
+              static_cast<long long>(DebugLog::EpochMilliseconds()));
     if (paintDepth_ == 0) LogControls();
   }
   // The core asks for its extra repaint at the end of a paint; it runs now that this paint
@@ -202,7 +205,10 @@ void Win32Platform::OnPaintMessage(HWND window) {
 
 void Win32Platform::OnDrawItemMessage(const DRAWITEMSTRUCT& item) {
   const ControlSlot* slot = LiveSlotOf(item.hwndItem);
-  if (!slot || slot->kind != ControlKind::PageButton) return;
+  if (!slot ||
+      (slot->kind != ControlKind::PageButton && slot->kind != ControlKind::PictureButton)) {
+    return;
+  }
   HDC outerDc = drawDc_;
   drawDc_ = item.hDC;
   drawingItem_ = true;
@@ -554,6 +560,7 @@ ControlHandle Win32Platform::CreateControl(ControlKind kind, int commandId, cons
       style = kEditStyle;
       break;
     case ControlKind::PageButton:
+    case ControlKind::PictureButton:
       style = kPageButtonStyle;
       break;
     case ControlKind::CommandButton:
@@ -858,9 +865,8 @@ void Win32Platform::LogControls() {
     // The label of a text button, from the core's record of it, helps a script pick a choice.
     const char* label = "";
     const int index = slot.commandId - kPageButtonIdBase;
-    if (slot.kind == ControlKind::PageButton && index >= 0 &&
-        index < reader_->controls.buttonCount) {
-      label = reader_->controls.buttons[index].text;
+    if (slot.kind == ControlKind::PageButton && index >= 0 && index < reader_->ControlCount()) {
+      label = reader_->Control(index).caption;
     }
     log_.Line("control id=%d kind=%s visible=%d screen=%ld,%ld,%ld,%ld text=\"%s\"", slot.commandId,
               KindName(slot.kind), visible ? 1 : 0, screen.left, screen.top, screen.right,

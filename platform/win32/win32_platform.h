@@ -13,7 +13,7 @@
 #include "platform/win32/debug_log.h"
 
 namespace qm {
-class Reader;
+class ReaderEvents;
 }
 
 namespace qm::win32 {
@@ -25,7 +25,7 @@ class Win32Platform final : public Platform {
   Win32Platform(const Win32Platform&) = delete;
   Win32Platform& operator=(const Win32Platform&) = delete;
 
-  void Attach(Reader* reader) { reader_ = reader; }
+  void Attach(ReaderEvents* reader) { reader_ = reader; }
   DebugLog& log() { return log_; }
 
   // Runs the message loop until the quit message; returns its code.
@@ -120,7 +120,7 @@ class Win32Platform final : public Platform {
   HINSTANCE instance_;
   int showCommand_;
   HWND window_ = nullptr;
-  Reader* reader_ = nullptr;
+  ReaderEvents* reader_ = nullptr;
   DebugLog log_;
   bool lockHeldElsewhere_ = false;  // the last LockProgress met another reader's lock
 

@@ -4,7 +4,10 @@
 #include <new>
 #include <string>
 
+#include "shell/reader_internals.h"
 #include "tests/support/engine_fixture.h"
+
+using qm::internal::Inside;
 
 namespace {
 std::atomic<bool> counting{false};
@@ -64,19 +67,19 @@ TEST(AllocationTest, BuildingABusyPageAllocatesNothing) {
   platform.recording = false;
   platform.bitmaps[1703] = Size{40, 40};
   Reader reader(book, platform);
-  reader.layout.averageCharWidth = 7;
-  reader.layout.fontLineHeight = 16;
-  reader.SeedRandom(1);
+  Inside(reader).layout.averageCharWidth = 7;
+  Inside(reader).layout.fontLineHeight = 16;
+  Inside(reader).pageScript.SeedRandom(1);
 
   counting = true;
   for (int pass = 0; pass < 3; ++pass) {
-    reader.DestroyPageControls();
-    reader.ClearDisplayList();
-    reader.GetParagraphText(2, reader.bookState.PageText);
-    reader.RunPageScript(reader.bookState.PageText);
+    Inside(reader).page.DestroyPageControls();
+    Inside(reader).page.ClearDisplayList();
+    Inside(reader).story.GetParagraphText(2, Inside(reader).shell.PageText);
+    Inside(reader).pageScript.RunPageScript(Inside(reader).shell.PageText);
   }
   counting = false;
-  EXPECT_GT(reader.display.itemCount, 100);
+  EXPECT_GT(Inside(reader).display.itemCount, 100);
   EXPECT_EQ(allocations.load(), 0);
 }
 

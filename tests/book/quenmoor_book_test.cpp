@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "book/book.h"
+#include "shell/reader_internals.h"
 #include "tools/bookc/book_source.h"
 #include "tools/bookc/packing.h"
 #include "tools/bookc/play.h"
 #include "tools/bookc/preview.h"
+
+using qm::internal::Inside;
 
 namespace qm {
 namespace {
@@ -233,9 +236,9 @@ TEST(QuenmoorBookTest, TheLastPageClosesTheBook) {
   for (int k = 0; k < kMaxRestartPoints; ++k) allRestarts.push_back(k);
   const auto last = build(kClosingParagraph, allRestarts);
   const Reader& reader = last->reader();
-  EXPECT_GT(reader.script.hotwordCount, 0);
-  for (int i = 0; i < reader.script.hotwordCount; ++i) {
-    EXPECT_EQ(reader.script.HotwordTable[i].kind, 'u') << "hotword " << i;
+  EXPECT_GT(Inside(reader).script.hotwordCount, 0);
+  for (int i = 0; i < Inside(reader).script.hotwordCount; ++i) {
+    EXPECT_EQ(Inside(reader).script.HotwordTable[i].kind, 'u') << "hotword " << i;
   }
 
   int leadingThere = 0;
@@ -243,8 +246,8 @@ TEST(QuenmoorBookTest, TheLastPageClosesTheBook) {
     if (!p.ending || p.number < kFirstParagraphOfLastAct) continue;
     const bool fleetHome = p.endingLabel.find("(bad)") == std::string::npos;
     const auto page = build(p.number, {});
-    const NavigationTarget next = page->reader().nav.NextTarget;
-    const bool leads = next.mode == 1 && next.value + 1 == kClosingParagraph;
+    const NavigationTarget next = Inside(page->reader()).nav.NextTarget;
+    const bool leads = next.mode == TargetKind::Paragraph && next.value + 1 == kClosingParagraph;
     EXPECT_EQ(leads, fleetHome) << "ending " << p.number << " " << p.endingLabel;
     if (leads) ++leadingThere;
   }
@@ -258,8 +261,8 @@ TEST(QuenmoorBookTest, TheLastPageClosesTheBook) {
                       p.endingLabel.find("(best)") != std::string::npos;
     if (!good) continue;
     ++goodEndings;
-    const NavigationTarget next = build(p.number, {})->reader().nav.NextTarget;
-    EXPECT_TRUE(next.mode == 1 && next.value + 1 == kClosingParagraph)
+    const NavigationTarget next = Inside(build(p.number, {})->reader()).nav.NextTarget;
+    EXPECT_TRUE(next.mode == TargetKind::Paragraph && next.value + 1 == kClosingParagraph)
         << "ending " << p.number << " " << p.endingLabel;
   }
   EXPECT_EQ(goodEndings, 3);

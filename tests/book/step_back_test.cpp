@@ -10,6 +10,9 @@
 
 #include "book/book.h"
 #include "platform/headless/session.h"
+#include "shell/reader_internals.h"
+
+using qm::internal::Inside;
 
 namespace qm {
 namespace {
@@ -19,20 +22,21 @@ namespace {
 std::string WholeState(const Session& s) {
   const Reader& r = s.reader();
   std::ostringstream out;
-  for (const VariableBytes& v : r.bookState.variables)
+  for (const VariableBytes& v : Inside(r).bookState.variables)
     out << int{v.flag} << ',' << int{v.state} << ' ';
-  for (const RestartPoint& k : r.bookState.restartPoints)
+  for (const RestartPoint& k : Inside(r).bookState.restartPoints)
     out << int{k.enabled} << ':' << k.paragraph << ' ';
-  for (const auto& snapshot : r.bookState.snapshots) {
+  for (const auto& snapshot : Inside(r).bookState.snapshots) {
     out << std::string(reinterpret_cast<const char*>(snapshot), sizeof snapshot);
   }
-  const NavigationState& n = r.nav;
+  const NavigationState& n = Inside(r).nav;
   // A target's value means something only with a mode.
   out << '|' << n.CurrentParagraph << ' ' << n.ReturnParagraph << ' ' << n.StoryMode << ' '
-      << n.SpecialPage << ' ' << n.NextTarget.mode << ':'
-      << (n.NextTarget.mode ? n.NextTarget.value : 0) << ' ' << n.PrevTarget.mode << ':'
-      << (n.PrevTarget.mode ? n.PrevTarget.value : 0) << '|' << r.script.randomState << '|'
-      << r.scroll.bar.pos << '|' << s.PageText();
+      << n.SpecialPage << ' ' << static_cast<int>(n.NextTarget.mode) << ':'
+      << (n.NextTarget.mode != TargetKind::None ? n.NextTarget.value : 0) << ' '
+      << static_cast<int>(n.PrevTarget.mode) << ':'
+      << (n.PrevTarget.mode != TargetKind::None ? n.PrevTarget.value : 0) << '|'
+      << Inside(r).script.randomState << '|' << Inside(r).scroll.bar.pos << '|' << s.PageText();
   return out.str();
 }
 
@@ -47,11 +51,12 @@ struct Action {
 bool PickAction(const Session& s, std::mt19937& random, Action* action) {
   std::vector<Action> actions;
   for (const SessionButton& b : s.Buttons()) {
-    if (b.kind == ControlKind::PageButton) actions.push_back({Action::Button, b.id, {}});
+    if (b.kind == ControlKind::PageButton || b.kind == ControlKind::PictureButton)
+      actions.push_back({Action::Button, b.id, {}});
   }
   const Reader& r = s.reader();
-  for (int h = 0; h < r.script.hotwordCount; ++h) {
-    const Hotword& hotword = r.script.HotwordTable[h];
+  for (int h = 0; h < Inside(r).script.hotwordCount; ++h) {
+    const Hotword& hotword = Inside(r).script.HotwordTable[h];
     if (hotword.kind != 'S' || hotword.controlId < kEditBoxIdBase) continue;
     actions.push_back({Action::Answer, hotword.controlId, hotword.answer1});
     actions.push_back({Action::Answer, hotword.controlId, "nothing at all"});
@@ -106,22 +111,22 @@ TEST(StepBackTest, RandomReadingsOverTheBookKeepTheWholeState) {
       } else if (dice < 37) {
         s.Command(command::kInformation);  // a side page and back: no step
         s.Command(command::kReturn);
-      } else if (s.reader().nav.StoryMode && PickAction(s, random, &action)) {
+      } else if (Inside(s.reader()).nav.StoryMode && PickAction(s, random, &action)) {
         const std::string before = WholeState(s);
-        const int16_t paragraph = s.reader().nav.CurrentParagraph;
+        const int16_t paragraph = Inside(s.reader()).nav.CurrentParagraph;
         Perform(s, action);
-        const bool storyMove = s.reader().nav.StoryMode;
+        const bool storyMove = Inside(s.reader()).nav.StoryMode;
         if (storyMove) {
           taken.push_back({before, action, WholeState(s)});
           if (taken.size() > static_cast<size_t>(kMaxSteps)) taken.erase(taken.begin());
         } else {
           // A side page reached from the story (a g button): back to the story page.
           s.Command(command::kReturn);
-          ASSERT_EQ(s.reader().nav.CurrentParagraph, paragraph);
+          ASSERT_EQ(Inside(s.reader()).nav.CurrentParagraph, paragraph);
         }
       } else {
         s.Command(command::kReturn);  // a side page, or an ending: back to the story
-        if (!s.reader().nav.StoryMode || !PickAction(s, random, &action)) {
+        if (!Inside(s.reader()).nav.StoryMode || !PickAction(s, random, &action)) {
           s.AnswerYesNo(true);
           s.Command(command::kBeginning);
           taken.clear();

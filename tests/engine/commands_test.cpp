@@ -1,7 +1,10 @@
 // Command letters, number parsing and condition expressions.
 #include <string>
 
+#include "shell/reader_internals.h"
 #include "tests/support/engine_fixture.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -18,16 +21,16 @@ TEST_F(CommandsTest, ParseNumberReadsSignsAnywhereAndWraps) {
   const Case cases[] = {{"x-12>", -12, 4}, {"x+7", 7, 3}, {"x1-2", -12, 4},
                         {"x", 0, 1},       {"x 5", 0, 1}, {"x12a", 12, 3}};
   for (const Case& c : cases) {
-    std::strcpy(reader->script.CommandBuffer, c.text);
-    reader->script.CommandCursor = 1;
-    EXPECT_EQ(reader->ParseNumber(), c.value) << c.text;
-    EXPECT_EQ(reader->script.CommandCursor, c.cursorAfter) << c.text;
+    std::strcpy(Inside(*reader).script.CommandBuffer, c.text);
+    Inside(*reader).script.CommandCursor = 1;
+    EXPECT_EQ(Inside(*reader).pageScript.ParseNumber(), c.value) << c.text;
+    EXPECT_EQ(Inside(*reader).script.CommandCursor, c.cursorAfter) << c.text;
   }
   // A number far beyond 32 bits wraps instead of overflowing (the sanitizer run checks it).
-  std::strcpy(reader->script.CommandBuffer, "x99999999999999999999999");
-  reader->script.CommandCursor = 1;
-  reader->ParseNumber();
-  EXPECT_EQ(reader->script.CommandCursor, 24);
+  std::strcpy(Inside(*reader).script.CommandBuffer, "x99999999999999999999999");
+  Inside(*reader).script.CommandCursor = 1;
+  Inside(*reader).pageScript.ParseNumber();
+  EXPECT_EQ(Inside(*reader).script.CommandCursor, 24);
 }
 
 TEST_F(CommandsTest, AssignmentsClampAndStoreAtBuildTime) {
@@ -53,67 +56,67 @@ TEST_F(CommandsTest, AssignmentsClampAndStoreAtBuildTime) {
   };
   for (const Case& c : cases) {
     Make();
-    reader->SetVariableValue(5, c.before5);
-    reader->SetVariableValue(6, c.before6);
+    Inside(*reader).story.SetVariableValue(5, c.before5);
+    Inside(*reader).story.SetVariableValue(6, c.before6);
     Build(c.markup);
-    EXPECT_EQ(reader->VariableValue(5), c.after5) << c.markup;
+    EXPECT_EQ(Inside(*reader).story.VariableValue(5), c.after5) << c.markup;
   }
   // A variable with more states, so that 4 - 1 stays inside it.
   testBook.Variable(7,
                     VariableSpec{"Seven", NamedStates, 6, 0, {"a", "b", "c", "d", "e", "f"}, {}});
   Make();
-  reader->SetVariableValue(7, 4);
-  reader->SetVariableValue(8, 1);
+  Inside(*reader).story.SetVariableValue(7, 4);
+  Inside(*reader).story.SetVariableValue(8, 1);
   Build("<r %7 -%8>");
-  EXPECT_EQ(reader->VariableValue(7), 3);
+  EXPECT_EQ(Inside(*reader).story.VariableValue(7), 3);
 }
 
 TEST_F(CommandsTest, RandomAssignmentStaysWithinTheCount) {
   Make();
   for (int i = 0; i < 50; ++i) {
     Build("<R %6 z>");
-    EXPECT_GE(reader->VariableValue(6), 0);
-    EXPECT_LT(reader->VariableValue(6), 6);
+    EXPECT_GE(Inside(*reader).story.VariableValue(6), 0);
+    EXPECT_LT(Inside(*reader).story.VariableValue(6), 6);
   }
 }
 
 TEST_F(CommandsTest, MarkersImmediateOrAsHotwords) {
   Make();
   Build("<N %54>");
-  EXPECT_EQ(reader->bookState.variables[54].flag, 1);
+  EXPECT_EQ(Inside(*reader).bookState.variables[54].flag, 1);
   Build("<Q %54>");
-  EXPECT_EQ(reader->bookState.variables[54].flag, 0);
+  EXPECT_EQ(Inside(*reader).bookState.variables[54].flag, 0);
   Build("<N %54 \"Take\" 80>");
-  EXPECT_EQ(reader->bookState.variables[54].flag, 0);
-  ASSERT_EQ(reader->script.hotwordCount, 1);
-  EXPECT_EQ(reader->script.HotwordTable[0].kind, 'N');
-  EXPECT_EQ(reader->script.HotwordTable[0].variable, 54);
-  EXPECT_EQ(reader->script.HotwordTable[0].target, 80);
-  EXPECT_EQ(reader->script.HotwordTable[0].controlId, kPageButtonIdBase);
-  EXPECT_STREQ(reader->controls.buttons[0].text, "Take");
+  EXPECT_EQ(Inside(*reader).bookState.variables[54].flag, 0);
+  ASSERT_EQ(Inside(*reader).script.hotwordCount, 1);
+  EXPECT_EQ(Inside(*reader).script.HotwordTable[0].kind, 'N');
+  EXPECT_EQ(Inside(*reader).script.HotwordTable[0].variable, 54);
+  EXPECT_EQ(Inside(*reader).script.HotwordTable[0].target, 80);
+  EXPECT_EQ(Inside(*reader).script.HotwordTable[0].controlId, kPageButtonIdBase);
+  EXPECT_STREQ(Inside(*reader).controls.buttons[0].text, "Take");
 }
 
 TEST_F(CommandsTest, CounterBytesOverlayFlagAndState) {
   Make();
-  reader->SetVariableValue(37, 257);
-  EXPECT_EQ(reader->bookState.variables[37].flag, 1);
-  EXPECT_EQ(reader->bookState.variables[37].state, 1);
-  reader->SetVariableValue(37, 512);
+  Inside(*reader).story.SetVariableValue(37, 257);
+  EXPECT_EQ(Inside(*reader).bookState.variables[37].flag, 1);
+  EXPECT_EQ(Inside(*reader).bookState.variables[37].state, 1);
+  Inside(*reader).story.SetVariableValue(37, 512);
   Build("<N %37>");
-  EXPECT_EQ(reader->VariableValue(37), 513);
-  reader->SetVariableValue(37, -2);
-  EXPECT_EQ(reader->VariableValue(37), -2);
-  reader->bookState.variables[6].state = 200;
-  EXPECT_EQ(reader->VariableValue(6), 200);
-  reader->ClearVariables();
-  EXPECT_EQ(reader->VariableValue(37), 0);
+  EXPECT_EQ(Inside(*reader).story.VariableValue(37), 513);
+  Inside(*reader).story.SetVariableValue(37, -2);
+  EXPECT_EQ(Inside(*reader).story.VariableValue(37), -2);
+  Inside(*reader).bookState.variables[6].state = 200;
+  EXPECT_EQ(Inside(*reader).story.VariableValue(6), 200);
+  Inside(*reader).story.ClearVariables();
+  EXPECT_EQ(Inside(*reader).story.VariableValue(37), 0);
 }
 
 TEST_F(CommandsTest, FormattingPicturesAndShownValues) {
   Make();
-  reader->SetVariableValue(37, 7);
-  reader->SetVariableValue(39, 3);
-  reader->SetVariableValue(11, 1);
+  Inside(*reader).story.SetVariableValue(37, 7);
+  Inside(*reader).story.SetVariableValue(39, 3);
+  Inside(*reader).story.SetVariableValue(11, 1);
   const ScanCase cases[] = {
       {"<W 1>a<W 2>b<W 0><U>", "AC|T:a|AR|T:b|AL|U"},
       {"<V 12><v 12><P><T>", "Pic1712|Pic1712i|P|Tab"},
@@ -129,7 +132,7 @@ TEST_F(CommandsTest, FormattingPicturesAndShownValues) {
 
 TEST_F(CommandsTest, NumbersOutOfTheTablesAreReportedAndIgnored) {
   Make();
-  reader->bookState.variables[6].state = 200;  // a state beyond its list of six
+  Inside(*reader).bookState.variables[6].state = 200;  // a state beyond its list of six
   Build("<V 500><l %999><N %-1><R %170 1><s *14><u *99 \"x\">{hidden}<A 40><l %6><U>");
   EXPECT_EQ(Items(), "U");
   const std::vector<std::string> expected = {
@@ -146,31 +149,31 @@ TEST_F(CommandsTest, NumbersOutOfTheTablesAreReportedAndIgnored) {
 
 TEST_F(CommandsTest, NextPrevSoundsAndRestartRecording) {
   Make();
-  reader->nav.CurrentParagraph = 177;
+  Inside(*reader).nav.CurrentParagraph = 177;
   Build("<n 360><p  4><A 3><A  3><A3><s *0>");
-  EXPECT_EQ(reader->nav.NextTarget.mode, 1);
-  EXPECT_EQ(reader->nav.NextTarget.value, 360);
-  EXPECT_EQ(reader->nav.PrevTarget.value, 0);  // a second space makes the number 0
+  EXPECT_EQ(Inside(*reader).nav.NextTarget.mode, TargetKind::Paragraph);
+  EXPECT_EQ(Inside(*reader).nav.NextTarget.value, 360);
+  EXPECT_EQ(Inside(*reader).nav.PrevTarget.value, 0);  // a second space makes the number 0
   std::vector<std::string> sounds;
   for (const HeadlessOp& op : platform.ops) {
     if (op.type == HeadlessOp::PlaySound) sounds.push_back(op.text);
   }
   EXPECT_EQ(sounds, (std::vector<std::string>{"SOUND3", "SOUND0", "SOUND3"}));
-  EXPECT_EQ(reader->bookState.restartPoints[0].enabled, 1);
-  EXPECT_EQ(reader->bookState.restartPoints[0].paragraph, 176);
+  EXPECT_EQ(Inside(*reader).bookState.restartPoints[0].enabled, 1);
+  EXPECT_EQ(Inside(*reader).bookState.restartPoints[0].paragraph, 176);
 }
 
 TEST_F(CommandsTest, RestartButtonOnlyWhenEnabled) {
   Make();
   Build("<u *3 \"Restart\">{<U>}after<G>");
   EXPECT_EQ(Items(), "T:after");
-  EXPECT_EQ(reader->script.hotwordCount, 0);
-  reader->bookState.restartPoints[3].enabled = 1;
+  EXPECT_EQ(Inside(*reader).script.hotwordCount, 0);
+  Inside(*reader).bookState.restartPoints[3].enabled = 1;
   Build("<u *3 \"Restart\">{<U>}after<G>");
   EXPECT_EQ(Items(), "Btn0|T:Restart 3 |U|T:after");
-  ASSERT_EQ(reader->script.hotwordCount, 1);
-  EXPECT_EQ(reader->script.HotwordTable[0].kind, 'u');
-  EXPECT_EQ(reader->script.HotwordTable[0].variable, 3);
+  ASSERT_EQ(Inside(*reader).script.hotwordCount, 1);
+  EXPECT_EQ(Inside(*reader).script.HotwordTable[0].kind, 'u');
+  EXPECT_EQ(Inside(*reader).script.HotwordTable[0].variable, 3);
 }
 
 TEST_F(CommandsTest, HundredthHotwordIsDefinedThenEveryCommandReportsTheOverflow) {
@@ -178,10 +181,10 @@ TEST_F(CommandsTest, HundredthHotwordIsDefinedThenEveryCommandReportsTheOverflow
   for (int i = 0; i < 101; ++i) markup += "<M \"b\" 2>";
   markup += "<U>";
   Build(markup);
-  EXPECT_EQ(reader->script.hotwordCount, kMaxHotwords);
+  EXPECT_EQ(Inside(*reader).script.hotwordCount, kMaxHotwords);
   // The 100th definition and each of the two commands after it.
   EXPECT_EQ(Messages(), std::vector<std::string>(3, "Hotwords structure array overflow"));
-  EXPECT_EQ(reader->controls.buttonCount, kMaxButtons);
+  EXPECT_EQ(Inside(*reader).controls.buttonCount, kMaxButtons);
 }
 
 struct ConditionCase {
@@ -191,11 +194,11 @@ struct ConditionCase {
 
 TEST_F(CommandsTest, ConditionsFollowTheGrammarLeftToRight) {
   Make();
-  reader->SetVariableValue(12, 3);
-  reader->SetVariableValue(13, 3);
-  reader->SetVariableValue(14, 1);
-  reader->SetVariableValue(37, -2);
-  reader->bookState.variables[54].flag = 1;
+  Inside(*reader).story.SetVariableValue(12, 3);
+  Inside(*reader).story.SetVariableValue(13, 3);
+  Inside(*reader).story.SetVariableValue(14, 1);
+  Inside(*reader).story.SetVariableValue(37, -2);
+  Inside(*reader).bookState.variables[54].flag = 1;
   const ConditionCase cases[] = {
       {"(%12 = 3)", true},
       {"(%12 = 4)", false},
@@ -223,7 +226,7 @@ TEST_F(CommandsTest, ConditionsFollowTheGrammarLeftToRight) {
 
 TEST_F(CommandsTest, DecidedOperandsAreNotEvaluated) {
   Make();
-  reader->SetVariableValue(12, 1);
+  Inside(*reader).story.SetVariableValue(12, 1);
   // The skipped operand names a variable that does not exist: no message proves it was
   // passed over unread.
   Build("<O (%12 = 0) & (%999 = 1) >{a}<O (%12 = 1) | (%999 = 1) >{b}<U>");
@@ -234,7 +237,7 @@ TEST_F(CommandsTest, DecidedOperandsAreNotEvaluated) {
 TEST_F(CommandsTest, ElseIfChains) {
   for (int state : {1, 2, 3}) {
     Make();
-    reader->SetVariableValue(12, state);
+    Inside(*reader).story.SetVariableValue(12, state);
     Build("<O (%12 = 1) >{A}<o (%12 = 2) >{B}<E>{C}<U>");
     EXPECT_EQ(Items(), std::string("T:") + "ABC"[state - 1] + "|U");
   }

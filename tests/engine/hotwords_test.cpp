@@ -1,7 +1,10 @@
 // Hotword definitions and their actions, the random generator and answer comparison.
 #include <string>
 
+#include "shell/reader_internals.h"
 #include "tests/support/engine_fixture.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -20,27 +23,27 @@ class HotwordsTest : public EngineTest {
   // the reader went to.
   int Choose(const std::string& markup, int16_t id, const char* typed = "", uint32_t seed = 0) {
     Build(markup);
-    reader->SeedRandom(seed);
-    reader->nav.CurrentParagraph = 2;
-    reader->ActivateHotword(id, typed);
-    return reader->nav.CurrentParagraph;
+    Inside(*reader).pageScript.SeedRandom(seed);
+    Inside(*reader).nav.CurrentParagraph = 2;
+    Inside(*reader).pageScript.ActivateHotword(id, typed);
+    return Inside(*reader).nav.CurrentParagraph;
   }
 };
 
 TEST_F(HotwordsTest, GeneratorSeededWithZero) {
   Make();
-  reader->SeedRandom(0);
-  EXPECT_EQ(reader->NextRandom(), 38);
-  EXPECT_EQ(reader->NextRandom(), 7719);
-  EXPECT_EQ(reader->NextRandom(), 21238);
+  Inside(*reader).pageScript.SeedRandom(0);
+  EXPECT_EQ(Inside(*reader).pageScript.NextRandom(), 38);
+  EXPECT_EQ(Inside(*reader).pageScript.NextRandom(), 7719);
+  EXPECT_EQ(Inside(*reader).pageScript.NextRandom(), 21238);
 }
 
 TEST_F(HotwordsTest, GeneratorSeedsItselfFromTheTickCountOnce) {
   platform.tickCount = 6000;  // seed 100
   Reader r(testBook.book(), platform);
-  const int32_t first = r.NextRandom();
-  r.SeedRandom(100);
-  EXPECT_EQ(r.NextRandom(), first);
+  const int32_t first = Inside(r).pageScript.NextRandom();
+  Inside(r).pageScript.SeedRandom(100);
+  EXPECT_EQ(Inside(r).pageScript.NextRandom(), first);
 }
 
 TEST_F(HotwordsTest, LuckRollsAgainstItsThreshold) {
@@ -55,7 +58,7 @@ TEST_F(HotwordsTest, LuckRollsAgainstItsThreshold) {
 TEST_F(HotwordsTest, PercentageOutcomesUseRunningSums) {
   Make();
   Build("<d \"Try\" (30) 100 (30) 200 (30) 300 400>");
-  const Hotword& h = reader->script.HotwordTable[0];
+  const Hotword& h = Inside(*reader).script.HotwordTable[0];
   EXPECT_EQ(h.value, 30);
   EXPECT_EQ(h.threshold2, 60);
   EXPECT_EQ(h.threshold3, 90);
@@ -85,24 +88,24 @@ TEST_F(HotwordsTest, TypedAnswersIgnoreSpacesAndLetterCase) {
   EXPECT_EQ(Choose("<S ( ) 40 41>", kEditBoxIdBase, "  "), 42);
   // The box accepts as many characters as the longest answer.
   Build("<S (ab) 1 (abcde) 2 (abc) 3 4>");
-  EXPECT_EQ(reader->controls.editBoxes[0].maxChars, 5);
-  EXPECT_EQ(reader->controls.editBoxes[0].width, 2 * 5 * 7 + 2);
+  EXPECT_EQ(Inside(*reader).controls.editBoxes[0].maxChars, 5);
+  EXPECT_EQ(Inside(*reader).controls.editBoxes[0].width, 2 * 5 * 7 + 2);
 }
 
 TEST_F(HotwordsTest, ActionsChangeVariablesThenGo) {
   Make();
   EXPECT_EQ(Choose("<N %54 \"Take\" 79>", kPageButtonIdBase), 80);
-  EXPECT_EQ(reader->bookState.variables[54].flag, 1);
+  EXPECT_EQ(Inside(*reader).bookState.variables[54].flag, 1);
   EXPECT_EQ(Choose("<Q %54 \"Drop\" 5>", kPageButtonIdBase), 6);
-  EXPECT_EQ(reader->bookState.variables[54].flag, 0);
+  EXPECT_EQ(Inside(*reader).bookState.variables[54].flag, 0);
 
   // A relative value is computed when the page is built and assigned as it was then.
-  reader->SetVariableValue(5, 1);
+  Inside(*reader).story.SetVariableValue(5, 1);
   Build("<r %5 1 \"Up\" 9>");
-  reader->SetVariableValue(5, 0);
-  reader->ActivateHotword(kPageButtonIdBase, "");
-  EXPECT_EQ(reader->VariableValue(5), 2);
-  EXPECT_EQ(reader->nav.CurrentParagraph, 10);
+  Inside(*reader).story.SetVariableValue(5, 0);
+  Inside(*reader).pageScript.ActivateHotword(kPageButtonIdBase, "");
+  EXPECT_EQ(Inside(*reader).story.VariableValue(5), 2);
+  EXPECT_EQ(Inside(*reader).nav.CurrentParagraph, 10);
 }
 
 TEST_F(HotwordsTest, ModesOfTheJumps) {
@@ -113,39 +116,39 @@ TEST_F(HotwordsTest, ModesOfTheJumps) {
   };
   const Case cases[] = {{"<g \"Side\" 9>", false}, {"<m \"Story\" 9>", true}};
   for (const Case& c : cases) {
-    reader->nav.StoryMode = !c.storyAfter;
+    Inside(*reader).nav.StoryMode = !c.storyAfter;
     EXPECT_EQ(Choose(c.markup, kPageButtonIdBase), 10);
-    EXPECT_EQ(reader->nav.StoryMode, c.storyAfter) << c.markup;
+    EXPECT_EQ(Inside(*reader).nav.StoryMode, c.storyAfter) << c.markup;
   }
 }
 
 TEST_F(HotwordsTest, VariableButtonsShowTheValueAtBuildTime) {
   Make();
-  reader->SetVariableValue(5, 2);
-  reader->SetVariableValue(11, 4);
-  reader->SetVariableValue(37, 12);
+  Inside(*reader).story.SetVariableValue(5, 2);
+  Inside(*reader).story.SetVariableValue(11, 4);
+  Inside(*reader).story.SetVariableValue(37, 12);
   Build("<M %5 3><M %11 3><M %37 3><M %40 3>");
-  EXPECT_STREQ(reader->controls.buttons[0].text, "s2");
-  EXPECT_EQ(reader->controls.buttons[1].bitmap, kTestPictureBase + 6);
-  EXPECT_STREQ(reader->controls.buttons[2].text, " 12");
-  EXPECT_EQ(reader->controls.buttonCount, 3);  // a variable without names makes no button
-  EXPECT_EQ(reader->script.HotwordTable[3].controlId, 0);
+  EXPECT_STREQ(Inside(*reader).controls.buttons[0].text, "s2");
+  EXPECT_EQ(Inside(*reader).controls.buttons[1].bitmap, kTestPictureBase + 6);
+  EXPECT_STREQ(Inside(*reader).controls.buttons[2].text, " 12");
+  EXPECT_EQ(Inside(*reader).controls.buttonCount, 3);  // a variable without names makes no button
+  EXPECT_EQ(Inside(*reader).script.HotwordTable[3].controlId, 0);
 }
 
 TEST_F(HotwordsTest, RestartButtonRestoresTheSnapshot) {
   Make();
-  reader->nav.CurrentParagraph = 11;
-  reader->bookState.variables[54].flag = 1;
+  Inside(*reader).nav.CurrentParagraph = 11;
+  Inside(*reader).bookState.variables[54].flag = 1;
   Build("<s *2>");
-  EXPECT_EQ(reader->bookState.restartPoints[2].paragraph, 10);
-  reader->bookState.variables[54].flag = 0;
-  reader->bookState.variables[55].flag = 1;
-  reader->nav.StoryMode = false;
+  EXPECT_EQ(Inside(*reader).bookState.restartPoints[2].paragraph, 10);
+  Inside(*reader).bookState.variables[54].flag = 0;
+  Inside(*reader).bookState.variables[55].flag = 1;
+  Inside(*reader).nav.StoryMode = false;
   EXPECT_EQ(Choose("<u *2 \"Back\">{}", kPageButtonIdBase), 11);
-  EXPECT_EQ(reader->bookState.variables[54].flag, 1);
-  EXPECT_EQ(reader->bookState.variables[55].flag, 0);
-  EXPECT_TRUE(reader->nav.StoryMode);
-  EXPECT_EQ(reader->nav.ReturnParagraph, 11);
+  EXPECT_EQ(Inside(*reader).bookState.variables[54].flag, 1);
+  EXPECT_EQ(Inside(*reader).bookState.variables[55].flag, 0);
+  EXPECT_TRUE(Inside(*reader).nav.StoryMode);
+  EXPECT_EQ(Inside(*reader).nav.ReturnParagraph, 11);
 }
 
 TEST_F(HotwordsTest, UnknownIdsAndBadTargetsDoNothing) {
@@ -157,13 +160,13 @@ TEST_F(HotwordsTest, UnknownIdsAndBadTargetsDoNothing) {
 }
 
 TEST_F(HotwordsTest, CompareAnswer) {
-  EXPECT_EQ(Reader::CompareAnswer("abc", "ABC"), 0);
-  EXPECT_EQ(Reader::CompareAnswer(" a b", "ab "), 0);
-  EXPECT_NE(Reader::CompareAnswer("abc", "abd"), 0);
-  EXPECT_NE(Reader::CompareAnswer("ab", "abc"), 0);
-  EXPECT_NE(Reader::CompareAnswer("1", "l"), 0);
-  EXPECT_NE(Reader::CompareAnswer("a", nullptr), 0);
-  EXPECT_EQ(Reader::CompareAnswer("", "   "), 0);
+  EXPECT_EQ(PageScript::CompareAnswer("abc", "ABC"), 0);
+  EXPECT_EQ(PageScript::CompareAnswer(" a b", "ab "), 0);
+  EXPECT_NE(PageScript::CompareAnswer("abc", "abd"), 0);
+  EXPECT_NE(PageScript::CompareAnswer("ab", "abc"), 0);
+  EXPECT_NE(PageScript::CompareAnswer("1", "l"), 0);
+  EXPECT_NE(PageScript::CompareAnswer("a", nullptr), 0);
+  EXPECT_EQ(PageScript::CompareAnswer("", "   "), 0);
 }
 
 }  // namespace
@@ -181,13 +184,13 @@ class EditKeysTest : public EngineTest {
 TEST_F(EditKeysTest, ReturnDuringABuildDoesNotNavigate) {
   Make();
   Build("<S (red) 40 41>");
-  reader->nav.CurrentParagraph = 2;
-  reader->shell.building = true;
+  Inside(*reader).nav.CurrentParagraph = 2;
+  Inside(*reader).shell.building = true;
   EXPECT_TRUE(reader->OnEditKey(kEditBoxIdBase, kVkReturn));
   EXPECT_TRUE(reader->OnEditKey(kEditBoxIdBase, kVkDown));
   EXPECT_FALSE(reader->OnEditKey(kEditBoxIdBase, 'A'));
-  EXPECT_EQ(reader->nav.CurrentParagraph, 2);
-  EXPECT_FALSE(reader->nav.ActionLatch);
+  EXPECT_EQ(Inside(*reader).nav.CurrentParagraph, 2);
+  EXPECT_FALSE(Inside(*reader).nav.ActionLatch);
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include "platform/advance_table.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/reader.h"
+#include "shell/reader_internals.h"
 #include "tests/support/test_book.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -133,12 +136,12 @@ TEST(MeasuringTest, OnePassTakesWhatMeasuringAtEverySpaceTook) {
         const Fit expected = FitAtEverySpace(platform, text.c_str(), width);
         Fit fit;
         fit.width = width;
-        fit.taken = reader.FitWords(reader.layout.LineScratch, text.c_str(), &fit.height,
-                                    &fit.width, PageFont::Normal);
+        fit.taken = Inside(reader).page.FitWords(Inside(reader).layout.LineScratch, text.c_str(),
+                                                 &fit.height, &fit.width, PageFont::Normal);
         if (fit.taken == 0) fit = Fit{};
         ASSERT_EQ(fit, expected) << "one pass " << onePass << ", width " << width << ", text "
                                  << text.substr(0, 40);
-        ASSERT_EQ(std::string(reader.layout.LineScratch), text.substr(0, expected.taken));
+        ASSERT_EQ(std::string(Inside(reader).layout.LineScratch), text.substr(0, expected.taken));
       }
     }
   }

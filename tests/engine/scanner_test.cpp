@@ -1,7 +1,10 @@
 // The page script's scanner: visible text, commands, blocks and the title.
 #include <string>
 
+#include "shell/reader_internals.h"
 #include "tests/support/engine_fixture.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -62,10 +65,10 @@ TEST_F(ScannerTest, SpecialCharactersEndRunsAtEveryPosition) {
 TEST_F(ScannerTest, FalseBlockSkipsItsCommands) {
   Make();
   Build("<O (%4 = 1) >{<N %5><R %6 3><M \"Go\" 5><s *2>}<U>");
-  EXPECT_EQ(reader->bookState.variables[5].flag, 0);
-  EXPECT_EQ(reader->VariableValue(6), 0);
-  EXPECT_EQ(reader->script.hotwordCount, 0);
-  EXPECT_EQ(reader->bookState.restartPoints[2].enabled, 0);
+  EXPECT_EQ(Inside(*reader).bookState.variables[5].flag, 0);
+  EXPECT_EQ(Inside(*reader).story.VariableValue(6), 0);
+  EXPECT_EQ(Inside(*reader).script.hotwordCount, 0);
+  EXPECT_EQ(Inside(*reader).bookState.restartPoints[2].enabled, 0);
 }
 
 TEST_F(ScannerTest, LongTextIsHandedOverInPiecesThatJoin) {
@@ -84,8 +87,8 @@ TEST_F(ScannerTest, LongTextIsHandedOverInPiecesThatJoin) {
 
 TEST_F(ScannerTest, TitleCollectsTextShownBlocksAndCommands) {
   Make();
-  reader->SetVariableValue(2, 1);
-  reader->SetVariableValue(39, 2);
+  Inside(*reader).story.SetVariableValue(2, 1);
+  Inside(*reader).story.SetVariableValue(39, 2);
   Build("<H>Room <O (%2 = 1) >{two}<E>{one}<J><F>text<G>");
   EXPECT_EQ(Items(), "H:Room two|T:text");
   Build("<H>Day <l %39><a><l %37><J>");
@@ -98,7 +101,7 @@ TEST_F(ScannerTest, TitleCollectsTextShownBlocksAndCommands) {
 TEST_F(ScannerTest, TitleModeLastsAcrossPages) {
   Build("<H>Unclosed title ");
   EXPECT_EQ(Items(), "");
-  EXPECT_TRUE(reader->script.TitleMode);
+  EXPECT_TRUE(Inside(*reader).script.TitleMode);
   Build("goes on<J>text<U>");
   EXPECT_EQ(Items(), "H:goes on|T:text|U");
 }

@@ -1,7 +1,10 @@
 // Paragraph assembly, variables and restart points, the display list and page controls.
 #include <string>
 
+#include "shell/reader_internals.h"
 #include "tests/support/engine_fixture.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -11,15 +14,15 @@ class TablesTest : public EngineTest {};
 TEST_F(TablesTest, ParagraphsAssembleWithOneSpaceAfterEveryWord) {
   testBook.Paragraph(2, "<H>A<J> two  spaces <M \"Go north\" 4>").Paragraph(8, "").Absent(1);
   Make();
-  char* text = reader->bookState.PageText;
-  reader->GetParagraphText(2, text);
+  char* text = Inside(*reader).shell.PageText;
+  Inside(*reader).story.GetParagraphText(2, text);
   EXPECT_STREQ(text, "<H>A<J> two  spaces <M \"Go north\" 4> ");
-  reader->GetParagraphText(8, text);
+  Inside(*reader).story.GetParagraphText(8, text);
   EXPECT_STREQ(text, "");
   std::strcpy(text, "previous");
-  reader->GetParagraphText(1, text);
+  Inside(*reader).story.GetParagraphText(1, text);
   EXPECT_STREQ(text, "previous");
-  reader->GetParagraphText(900, text);
+  Inside(*reader).story.GetParagraphText(900, text);
   EXPECT_STREQ(text, "previous");
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Paragraph 1 does not exist",
                                                   "Paragraph 900 does not exist"}));
@@ -31,78 +34,79 @@ TEST_F(TablesTest, OverlongParagraphStopsAtTheLimitWithOneMessage) {
   words.pop_back();
   testBook.Paragraph(3, words);
   Make();
-  reader->GetParagraphText(3, reader->bookState.PageText);
-  EXPECT_LE(std::strlen(reader->bookState.PageText), static_cast<size_t>(kPageTextLimit));
+  Inside(*reader).story.GetParagraphText(3, Inside(*reader).shell.PageText);
+  EXPECT_LE(std::strlen(Inside(*reader).shell.PageText), static_cast<size_t>(kPageTextLimit));
   EXPECT_EQ(Messages(), std::vector<std::string>{"800 is Too many words"});
 }
 
 TEST_F(TablesTest, ClampAppliesTheUpperBoundFirst) {
   Make();
-  EXPECT_EQ(reader->ClampVariableValue(40, 5), 0);  // count 0, minimum 0
-  EXPECT_EQ(reader->ClampVariableValue(40, -5), 0);
-  EXPECT_EQ(reader->ClampVariableValue(5, 9), 2);
-  EXPECT_EQ(reader->ClampVariableValue(37, 30), 20);
-  reader->SetVariableValue(6, 300);  // keeps the low byte
-  EXPECT_EQ(reader->VariableValue(6), 44);
+  EXPECT_EQ(Inside(*reader).story.ClampVariableValue(40, 5), 0);  // count 0, minimum 0
+  EXPECT_EQ(Inside(*reader).story.ClampVariableValue(40, -5), 0);
+  EXPECT_EQ(Inside(*reader).story.ClampVariableValue(5, 9), 2);
+  EXPECT_EQ(Inside(*reader).story.ClampVariableValue(37, 30), 20);
+  Inside(*reader).story.SetVariableValue(6, 300);  // keeps the low byte
+  EXPECT_EQ(Inside(*reader).story.VariableValue(6), 44);
 }
 
 TEST_F(TablesTest, RestartPointsRecordRestoreAndReset) {
   Make();
-  reader->bookState.variables[3].flag = 1;
-  reader->SaveRestartPoint(0, 177);
-  EXPECT_EQ(reader->bookState.restartPoints[0].paragraph, 176);
-  EXPECT_EQ(reader->bookState.snapshots[0][6], 1);
-  reader->bookState.variables[3].flag = 0;
-  reader->bookState.variables[4].flag = 1;
-  EXPECT_EQ(reader->RestoreRestartPoint(0), 176);
-  EXPECT_EQ(reader->bookState.variables[3].flag, 1);
-  EXPECT_EQ(reader->bookState.variables[4].flag, 0);
+  Inside(*reader).bookState.variables[3].flag = 1;
+  Inside(*reader).story.SaveRestartPoint(0, 177);
+  EXPECT_EQ(Inside(*reader).bookState.restartPoints[0].paragraph, 176);
+  EXPECT_EQ(Inside(*reader).bookState.snapshots[0][6], 1);
+  Inside(*reader).bookState.variables[3].flag = 0;
+  Inside(*reader).bookState.variables[4].flag = 1;
+  EXPECT_EQ(Inside(*reader).story.RestoreRestartPoint(0, Inside(*reader).nav.CurrentParagraph),
+            176);
+  EXPECT_EQ(Inside(*reader).bookState.variables[3].flag, 1);
+  EXPECT_EQ(Inside(*reader).bookState.variables[4].flag, 0);
 
-  reader->ResetStory();
-  EXPECT_EQ(reader->bookState.restartPoints[0].enabled, 0);
-  EXPECT_EQ(reader->bookState.snapshots[0][6], 1);  // the old snapshot stays
-  EXPECT_EQ(reader->bookState.variables[3].flag, 0);
+  Inside(*reader).story.ResetStory();
+  EXPECT_EQ(Inside(*reader).bookState.restartPoints[0].enabled, 0);
+  EXPECT_EQ(Inside(*reader).bookState.snapshots[0][6], 1);  // the old snapshot stays
+  EXPECT_EQ(Inside(*reader).bookState.variables[3].flag, 0);
   Build("<u *0 \"Back\">{}<U>");
-  EXPECT_EQ(reader->script.hotwordCount, 0);
+  EXPECT_EQ(Inside(*reader).script.hotwordCount, 0);
 }
 
 TEST_F(TablesTest, DisplayListJoinsTextsOfTheSameKind) {
   Make();
-  reader->AddText("abcde ");
-  reader->AddText("fghij");
+  Inside(*reader).page.AddText("abcde ");
+  Inside(*reader).page.AddText("fghij");
   EXPECT_EQ(Items(), "T:abcde fghij");
-  EXPECT_EQ(reader->display.poolUsed, 12);
-  reader->AddText("");
-  EXPECT_EQ(reader->display.poolUsed, 12);
-  reader->BeginBold();
-  reader->AddText("");
-  EXPECT_EQ(reader->display.poolUsed, 13);
-  reader->AddHeading("h");
-  reader->SetAlignment(0);
-  reader->SetAlignment(1);
-  reader->SetAlignment(2);
+  EXPECT_EQ(Inside(*reader).display.poolUsed, 12);
+  Inside(*reader).page.AddText("");
+  EXPECT_EQ(Inside(*reader).display.poolUsed, 12);
+  Inside(*reader).page.BeginBold();
+  Inside(*reader).page.AddText("");
+  EXPECT_EQ(Inside(*reader).display.poolUsed, 13);
+  Inside(*reader).page.AddHeading("h");
+  Inside(*reader).page.SetAlignment(0);
+  Inside(*reader).page.SetAlignment(1);
+  Inside(*reader).page.SetAlignment(2);
   EXPECT_EQ(Items(), "T:abcde fghij|B|T:|H:h|AL|AC|AR");
-  EXPECT_TRUE(reader->display.buildBold);
+  EXPECT_TRUE(Inside(*reader).display.buildBold);
   char buffer[4] = "";
-  EXPECT_EQ(reader->AddTextAndClear(buffer), 0);
+  EXPECT_EQ(Inside(*reader).page.AddTextAndClear(buffer), 0);
 }
 
 TEST_F(TablesTest, TextPoolAndItemListAreBounded) {
   Make();
   std::string big(kTextPoolSize - 2, 'x');
-  reader->AddText(big.c_str());  // fills 3,405 bytes
-  reader->AddLineBreak();
-  reader->AddText("");  // the last byte
-  EXPECT_EQ(reader->display.poolUsed, kTextPoolSize);
-  reader->AddLineBreak();
-  reader->AddText("");
+  Inside(*reader).page.AddText(big.c_str());  // fills 3,405 bytes
+  Inside(*reader).page.AddLineBreak();
+  Inside(*reader).page.AddText("");  // the last byte
+  EXPECT_EQ(Inside(*reader).display.poolUsed, kTextPoolSize);
+  Inside(*reader).page.AddLineBreak();
+  Inside(*reader).page.AddText("");
   EXPECT_EQ(Messages(), std::vector<std::string>{"Page buffer Overflow"});
-  EXPECT_EQ(reader->display.itemCount, 4);
+  EXPECT_EQ(Inside(*reader).display.itemCount, 4);
 
-  reader->ClearDisplayList();
+  Inside(*reader).page.ClearDisplayList();
   platform.ClearOps();
-  for (int i = 0; i < kMaxDisplayItems + 5; ++i) reader->AddLineBreak();
-  EXPECT_EQ(reader->display.itemCount, kMaxDisplayItems);
+  for (int i = 0; i < kMaxDisplayItems + 5; ++i) Inside(*reader).page.AddLineBreak();
+  EXPECT_EQ(Inside(*reader).display.itemCount, kMaxDisplayItems);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Too many items on the page"});
 }
 
@@ -121,48 +125,48 @@ TEST(ControlsTest, ButtonAndEditBoxSizes) {
   TestBook testBook;
   FixedWidthPlatform platform;
   Reader reader(testBook.book(), platform);
-  reader.layout.averageCharWidth = 7;
-  reader.layout.fontLineHeight = 16;
-  reader.shell.InitialClientRect = Rect{0, 0, 506, 658};
+  Inside(reader).layout.averageCharWidth = 7;
+  Inside(reader).layout.fontLineHeight = 16;
+  Inside(reader).window.InitialClientRect = Rect{0, 0, 506, 658};
 
-  reader.CreateEditBox(10);
-  EXPECT_EQ(reader.controls.editBoxes[0].width, 142);
-  EXPECT_EQ(reader.controls.editBoxes[0].height, 24);
-  reader.CreateEditBox(60);
-  EXPECT_EQ(reader.controls.editBoxes[1].width, 506);
+  Inside(reader).page.CreateEditBox(10);
+  EXPECT_EQ(Inside(reader).controls.editBoxes[0].width, 142);
+  EXPECT_EQ(Inside(reader).controls.editBoxes[0].height, 24);
+  Inside(reader).page.CreateEditBox(60);
+  EXPECT_EQ(Inside(reader).controls.editBoxes[1].width, 506);
 
   platform.width = 15;
-  reader.CreateTextButton("ab");
-  EXPECT_EQ(reader.controls.buttons[0].width, 27);
-  EXPECT_EQ(reader.controls.buttons[0].height, 20);
+  Inside(reader).page.CreateTextButton("ab");
+  EXPECT_EQ(Inside(reader).controls.buttons[0].width, 27);
+  EXPECT_EQ(Inside(reader).controls.buttons[0].height, 20);
   platform.width = 80;
-  reader.CreateTextButton("abcdefghijklmnopqrst");
-  EXPECT_EQ(reader.controls.buttons[1].width, 92);
+  Inside(reader).page.CreateTextButton("abcdefghijklmnopqrst");
+  EXPECT_EQ(Inside(reader).controls.buttons[1].width, 92);
 
   platform.width = 0;
   const std::string longText(250, 'y');
-  reader.CreateTextButton(longText.c_str());
-  EXPECT_EQ(reader.controls.buttons[2].textLength, 199);
-  EXPECT_EQ(reader.controls.buttons[2].width, 199 * 7 + 12);
+  Inside(reader).page.CreateTextButton(longText.c_str());
+  EXPECT_EQ(Inside(reader).controls.buttons[2].textLength, 199);
+  EXPECT_EQ(Inside(reader).controls.buttons[2].width, 199 * 7 + 12);
 
   // Bold buttons between BeginBold and EndBold, command buttons always bold.
   platform.fonts.clear();
-  reader.CreateButton("OK", 513);
-  reader.BeginBold();
-  reader.CreateTextButton("b");
-  reader.EndBold();
-  reader.CreateTextButton("n");
+  Inside(reader).page.CreateButton("OK", 513);
+  Inside(reader).page.BeginBold();
+  Inside(reader).page.CreateTextButton("b");
+  Inside(reader).page.EndBold();
+  Inside(reader).page.CreateTextButton("n");
   EXPECT_EQ(platform.fonts,
             (std::vector<PageFont>{PageFont::Bold, PageFont::Bold, PageFont::Normal}));
-  EXPECT_EQ(reader.controls.buttons[4].bold, 1);
+  EXPECT_EQ(Inside(reader).controls.buttons[4].bold, 1);
 
   // Provisional places one below the other at the left edge.
-  EXPECT_EQ(reader.controls.editBoxes[1].y, 25);
-  EXPECT_EQ(reader.controls.buttons[0].y, 50);
+  EXPECT_EQ(Inside(reader).controls.editBoxes[1].y, 25);
+  EXPECT_EQ(Inside(reader).controls.buttons[0].y, 50);
 
-  reader.DestroyPageControls();
-  EXPECT_EQ(reader.controls.buttonCount, 0);
-  EXPECT_EQ(reader.controls.editCount, 0);
+  Inside(reader).page.DestroyPageControls();
+  EXPECT_EQ(Inside(reader).controls.buttonCount, 0);
+  EXPECT_EQ(Inside(reader).controls.editCount, 0);
   for (const HeadlessControl& c : platform.controls) EXPECT_FALSE(c.alive);
 }
 
@@ -170,8 +174,8 @@ TEST(ControlsTest, FirstTextButtonAfterACommandButtonIsNumberedByTheTable) {
   TestBook testBook;
   HeadlessPlatform platform;
   Reader reader(testBook.book(), platform);
-  reader.CreateButton("INSTRUCTIONS", 513);
-  EXPECT_EQ(reader.CreateTextButton("x"), 5001);
+  Inside(reader).page.CreateButton("INSTRUCTIONS", 513);
+  EXPECT_EQ(Inside(reader).page.CreateTextButton("x"), 5001);
   EXPECT_EQ(platform.controls[0].kind, ControlKind::CommandButton);
   EXPECT_EQ(platform.controls[0].text, "INSTRUCTIONS");
   EXPECT_EQ(platform.controls[1].kind, ControlKind::PageButton);
@@ -182,8 +186,8 @@ TEST(ControlsTest, FailedButtonReportsAndCloses) {
   HeadlessPlatform platform;
   platform.failControls = true;
   Reader reader(testBook.book(), platform);
-  reader.CreateTextButton("x");
-  reader.CreateEditBox(3);
+  Inside(reader).page.CreateTextButton("x");
+  Inside(reader).page.CreateEditBox(3);
   ASSERT_EQ(platform.ops.size(), 3u);
   EXPECT_EQ(platform.ops[0].text, "Could not create button");
   EXPECT_EQ(platform.ops[0].caption, " Error 8");

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/reader_internals.h"
 #include "tests/layout/layout_fixture.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -13,32 +16,32 @@ namespace {
 class ControlsTest : public LayoutTest {
  protected:
   std::string Handle(ControlHandle h) const { return "#" + std::to_string(h); }
-  std::string Edit(int n) const { return Handle(reader->controls.editHandles[n]); }
-  std::string Button(int n) const { return Handle(reader->controls.buttonHandles[n]); }
+  std::string Edit(int n) const { return Handle(Inside(*reader).controls.editHandles[n]); }
+  std::string Button(int n) const { return Handle(Inside(*reader).controls.buttonHandles[n]); }
 };
 
 TEST_F(ControlsTest, AnEditBoxFollowsTheTextTakesFocusAndAsksForOneMoreRepaint) {
   Prepare();
-  reader->AddText("Answer: ");
-  reader->CreateEditBox(10);  // 142 x 24
+  Inside(*reader).page.AddText("Answer: ");
+  Inside(*reader).page.CreateEditBox(10);  // 142 x 24
   const std::vector<std::string> pass = {"text N (24,0,482,24) 0x824 \"Answer: \"",
                                          "show " + Edit(0)};
   EXPECT_EQ(Paint(), (std::vector<std::string>{
                          pass[0], pass[1], "move " + Edit(0) + " (80,0,222,24)", "focus " + Edit(0),
                          "repaint", pass[0], pass[1], "focus " + Edit(0)}));
-  EXPECT_EQ(reader->controls.editBoxes[0].x, 80);
-  EXPECT_EQ(reader->controls.editBoxes[0].y, 0);
-  EXPECT_EQ(reader->scroll.lastPageHeight, 25);
+  EXPECT_EQ(Inside(*reader).controls.editBoxes[0].x, 80);
+  EXPECT_EQ(Inside(*reader).controls.editBoxes[0].y, 0);
+  EXPECT_EQ(Inside(*reader).scroll.lastPageHeight, 25);
   // Everything is in place now: the next paint moves nothing and repaints nothing more.
   EXPECT_EQ(Paint(), (std::vector<std::string>{pass[0], pass[1], "focus " + Edit(0)}));
 }
 
 TEST_F(ControlsTest, ButtonsInARowTextButtonsKeepTwoPixelsApart) {
   Prepare();
-  reader->CreateTextButton("Go");  // 26 x 20
-  reader->CreateTextButton("Go");
-  reader->CreatePictureButton(2);  // 100 x 50
-  reader->CreatePictureButton(2);
+  Inside(*reader).page.CreateTextButton("Go");  // 26 x 20
+  Inside(*reader).page.CreateTextButton("Go");
+  Inside(*reader).page.CreatePictureButton(2);  // 100 x 50
+  Inside(*reader).page.CreatePictureButton(2);
   const std::vector<std::string> drawn = Paint();
   const std::vector<std::string> expected = {
       "show " + Button(0), "move " + Button(0) + " (24,0,50,20)",
@@ -49,7 +52,7 @@ TEST_F(ControlsTest, ButtonsInARowTextButtonsKeepTwoPixelsApart) {
       "show " + Button(1), "show " + Button(2),
       "show " + Button(3)};
   EXPECT_EQ(drawn, expected);
-  EXPECT_EQ(reader->scroll.lastPageHeight, 51);
+  EXPECT_EQ(Inside(*reader).scroll.lastPageHeight, 51);
 }
 
 TEST_F(ControlsTest, ControlsThatDoNotFitOnTheRestOfTheLineGoToTheNext) {
@@ -70,18 +73,18 @@ TEST_F(ControlsTest, ControlsThatDoNotFitOnTheRestOfTheLineGoToTheNext) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Prepare();
-    if (c.textLength > 0) reader->AddText(std::string(c.textLength, 'x').c_str());
+    if (c.textLength > 0) Inside(*reader).page.AddText(std::string(c.textLength, 'x').c_str());
     ControlHandle handle;
     if (c.maxChars > 0) {
-      reader->CreateEditBox(static_cast<int16_t>(c.maxChars));
-      handle = reader->controls.editHandles[0];
+      Inside(*reader).page.CreateEditBox(static_cast<int16_t>(c.maxChars));
+      handle = Inside(*reader).controls.editHandles[0];
     } else {
-      reader->CreateTextButton("Go");
-      handle = reader->controls.buttonHandles[0];
+      Inside(*reader).page.CreateTextButton("Go");
+      handle = Inside(*reader).controls.buttonHandles[0];
     }
     Paint();
     EXPECT_EQ(platform.Control(handle)->rect, c.placed);
-    EXPECT_EQ(reader->scroll.lastPageHeight, c.pageHeight);
+    EXPECT_EQ(Inside(*reader).scroll.lastPageHeight, c.pageHeight);
   }
 }
 
@@ -96,15 +99,15 @@ TEST_F(ControlsTest, AControlIsShownOnlyWhileItsBottomIsAboveTheToolbar) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pageBottom << " " << c.origin);
     Prepare();
-    reader->shell.PageRect.bottom = c.pageBottom;
-    reader->CreateTextButton("Go");
+    Inside(*reader).window.PageRect.bottom = c.pageBottom;
+    Inside(*reader).page.CreateTextButton("Go");
     // Scrolled: the range is already set for this page, so it is drawn at that origin.
-    reader->scroll.scrollOrigin = c.origin;
-    reader->scroll.lastPageHeight = 21;
-    reader->scroll.lastPageSize = kPageHeight;
+    Inside(*reader).scroll.scrollOrigin = c.origin;
+    Inside(*reader).scroll.lastPageHeight = 21;
+    Inside(*reader).scroll.lastPageSize = kPageHeight;
     Paint();
-    EXPECT_EQ(platform.Control(reader->controls.buttonHandles[0])->visible, c.visible);
-    EXPECT_EQ(platform.Control(reader->controls.buttonHandles[0])->rect.top, c.origin);
+    EXPECT_EQ(platform.Control(Inside(*reader).controls.buttonHandles[0])->visible, c.visible);
+    EXPECT_EQ(platform.Control(Inside(*reader).controls.buttonHandles[0])->rect.top, c.origin);
   }
 }
 
@@ -114,18 +117,20 @@ TEST_F(ControlsTest, APaintChangesNoPageTablesAndRepeatsItself) {
       "<H>Title<J><F>Some <B>bold<D> text<T>tab <v 2><M \"Go\" 5> and <S (red) 40 41>"
       "<P><W 1>centred <V 3>after <U>more<G>");
   ASSERT_TRUE(Messages().empty());
-  ASSERT_EQ(reader->controls.buttonCount, 1);
-  ASSERT_EQ(reader->controls.editCount, 1);
-  const DisplayState display = reader->display;
-  const ScriptState script = reader->script;
-  const BookState book = reader->bookState;
+  ASSERT_EQ(Inside(*reader).controls.buttonCount, 1);
+  ASSERT_EQ(Inside(*reader).controls.editCount, 1);
+  const DisplayState display = Inside(*reader).display;
+  const ScriptState script = Inside(*reader).script;
+  const BookState book = Inside(*reader).bookState;
+  const ShellState shell = Inside(*reader).shell;
   Paint();
   const std::vector<std::string> second = Paint();
   const std::vector<std::string> third = Paint();
   EXPECT_EQ(second, third);
-  EXPECT_EQ(std::memcmp(&display, &reader->display, sizeof display), 0);
-  EXPECT_EQ(std::memcmp(&script, &reader->script, sizeof script), 0);
-  EXPECT_EQ(std::memcmp(&book, &reader->bookState, sizeof book), 0);
+  EXPECT_EQ(std::memcmp(&display, &Inside(*reader).display, sizeof display), 0);
+  EXPECT_EQ(std::memcmp(&script, &Inside(*reader).script, sizeof script), 0);
+  EXPECT_EQ(std::memcmp(&book, &Inside(*reader).bookState, sizeof book), 0);
+  EXPECT_EQ(std::memcmp(&shell, &Inside(*reader).shell, sizeof shell), 0);
 }
 
 TEST_F(ControlsTest, ControlsFarBelowTheTopAreMovedOnce) {
@@ -133,24 +138,25 @@ TEST_F(ControlsTest, ControlsFarBelowTheTopAreMovedOnce) {
   Prepare();
   constexpr uint16_t kTallPicture = kTestPictureBase + 5;
   platform.bitmaps[kTallPicture] = Size{10, 20000};
-  reader->AddPicture(5, 0);
-  reader->AddPicture(5, 0);
-  reader->CreateTextButton("Go");
+  Inside(*reader).page.AddPicture(5, 0);
+  Inside(*reader).page.AddPicture(5, 0);
+  Inside(*reader).page.CreateTextButton("Go");
   std::vector<std::string> drawn = Paint();
   EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "repaint"), 1);
-  EXPECT_EQ(platform.Control(reader->controls.buttonHandles[0])->rect.top, 40000);
+  EXPECT_EQ(platform.Control(Inside(*reader).controls.buttonHandles[0])->rect.top, 40000);
   drawn = Paint();
   EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "repaint"), 0);
 }
 
 TEST_F(ControlsTest, PageButtonsDrawTheirTextOrBitmapTheSameInEveryState) {
   Prepare();
-  reader->CreateButton("Menu", command::kSoundOk);  // a command button: the platform draws it
-  reader->BeginBold();
-  reader->CreateTextButton("Bold");
-  reader->EndBold();
-  reader->CreateTextButton("Plain");
-  reader->CreatePictureButton(2);
+  Inside(*reader).page.CreateButton("Menu",
+                                    command::kSoundOk);  // a command button: the platform draws it
+  Inside(*reader).page.BeginBold();
+  Inside(*reader).page.CreateTextButton("Bold");
+  Inside(*reader).page.EndBold();
+  Inside(*reader).page.CreateTextButton("Plain");
+  Inside(*reader).page.CreatePictureButton(2);
   struct Case {
     int id;
     std::string drawn;  // "" when nothing is drawn
@@ -165,7 +171,7 @@ TEST_F(ControlsTest, PageButtonsDrawTheirTextOrBitmapTheSameInEveryState) {
   };
   for (const Case& c : cases) {
     platform.ClearOps();
-    reader->DrawPageButton(c.id, Rect{0, 0, 40, 20});
+    Inside(*reader).page.DrawPageButton(c.id, Rect{0, 0, 40, 20});
     // The face first; the number mark (inverted pixels, below) follows it.
     std::vector<std::string> drawn = Drawn();
     std::erase_if(drawn, [](const std::string& line) { return line.starts_with("invert"); });
@@ -193,9 +199,9 @@ std::vector<std::string> InvertedPixels(const std::vector<HeadlessOp>& ops, int 
 TEST_F(ControlsTest, PageButtonsShowTheDigitThatChoosesThemAndTheirFocus) {
   // The choices are counted in page order past the command button; the tenth has no digit.
   Prepare();
-  reader->CreateButton("Menu", command::kSoundOk);
-  for (int i = 0; i < 10; ++i) reader->CreateTextButton("Go");
-  reader->CreatePictureButton(2);
+  Inside(*reader).page.CreateButton("Menu", command::kSoundOk);
+  for (int i = 0; i < 10; ++i) Inside(*reader).page.CreateTextButton("Go");
+  Inside(*reader).page.CreatePictureButton(2);
   struct Case {
     int id;
     bool focused;
@@ -224,7 +230,7 @@ TEST_F(ControlsTest, PageButtonsShowTheDigitThatChoosesThemAndTheirFocus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     platform.ClearOps();
-    reader->DrawPageButton(c.id, Rect{0, 0, 12, 12}, c.focused);
+    Inside(*reader).page.DrawPageButton(c.id, Rect{0, 0, 12, 12}, c.focused);
     std::vector<std::string> pixels = InvertedPixels(platform.ops, 12, 12);
     for (std::string& row : pixels) row.resize(8);
     EXPECT_EQ(pixels, c.pixels);
@@ -232,9 +238,9 @@ TEST_F(ControlsTest, PageButtonsShowTheDigitThatChoosesThemAndTheirFocus) {
   // On a picture the digit stands in an inverted patch: its own pixels keep the picture's
   // colours.
   Prepare();
-  reader->CreatePictureButton(2);
+  Inside(*reader).page.CreatePictureButton(2);
   platform.ClearOps();
-  reader->DrawPageButton(kPageButtonIdBase, Rect{0, 0, 8, 10});
+  Inside(*reader).page.DrawPageButton(kPageButtonIdBase, Rect{0, 0, 8, 10});
   EXPECT_EQ(InvertedPixels(platform.ops, 8, 10),
             (std::vector<std::string>{"#####...", "##.##...", "#..##...", "##.##...", "##.##...",
                                       "#...#...", "#####...", "........", "........", "........"}));
@@ -256,18 +262,18 @@ TEST_F(ControlsTest, EditBoxKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    reader->nav.CurrentParagraph = 2;
+    Inside(*reader).nav.CurrentParagraph = 2;
     std::string page = "<S (red) 40 41>";
     for (int i = 0; i < 60; ++i) page += "line<U>";  // taller than the scroll page
     Build(page);
-    reader->ResetScrollPosition();
+    Inside(*reader).page.ResetScrollPosition();
     Paint();
     const int16_t id = kEditBoxIdBase;
-    if (c.key == kVkUp) reader->ScrollPage(kSbLineDown, 0);
-    platform.Control(reader->controls.editHandles[0])->text = "red";
+    if (c.key == kVkUp) Inside(*reader).page.ScrollPage(kSbLineDown, 0);
+    platform.Control(Inside(*reader).controls.editHandles[0])->text = "red";
     EXPECT_EQ(reader->OnEditKey(id, c.key), c.taken);
-    EXPECT_EQ(reader->nav.CurrentParagraph, c.paragraph);
-    EXPECT_EQ(reader->scroll.bar.pos, c.scrolledTo);
+    EXPECT_EQ(Inside(*reader).nav.CurrentParagraph, c.paragraph);
+    EXPECT_EQ(Inside(*reader).scroll.bar.pos, c.scrolledTo);
   }
 }
 

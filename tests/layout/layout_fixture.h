@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/reader_internals.h"
 #include "tests/support/engine_fixture.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 
@@ -63,8 +66,8 @@ class LayoutTest : public EngineTest {
     platform.bitmaps[kPicture] = Size{100, 50};
     platform.bitmaps[kWidePicture] = Size{600, 30};
     platform.Attach(reader.get());
-    reader->layout.lineHeight = reader->layout.fontLineHeight;
-    reader->SetPageHeight(kPageHeight + kScrollPageMargin);
+    Inside(*reader).layout.lineHeight = Inside(*reader).layout.fontLineHeight;
+    Inside(*reader).page.SetPageHeight(kPageHeight + kScrollPageMargin);
     platform.ClearOps();
     return *reader;
   }
@@ -72,7 +75,7 @@ class LayoutTest : public EngineTest {
   // One paint (and the extra repaint it asks for); the drawing, control and repaint calls.
   std::vector<std::string> Paint() {
     platform.ClearOps();
-    reader->PaintPage();
+    Inside(*reader).PaintPage();
     return Drawn();
   }
 

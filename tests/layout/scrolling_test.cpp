@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/reader_internals.h"
 #include "tests/layout/layout_fixture.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -15,8 +18,8 @@ class ScrollingTest : public LayoutTest {
   // A page of lines of text, each 16 pixels high (line breaks between them).
   void BuildLines(int lines) {
     for (int i = 0; i < lines; ++i) {
-      reader->AddText("line");
-      reader->AddLineBreak();
+      Inside(*reader).page.AddText("line");
+      Inside(*reader).page.AddLineBreak();
     }
   }
 };
@@ -34,14 +37,14 @@ TEST_F(ScrollingTest, RangeIsAWholeNumberOfPagesOrDisabled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.height);
     Prepare();
-    platform.Attach(nullptr);            // the repaint after the scroll is recorded, not run
-    reader->scroll.lastPageHeight = -1;  // a range was set for another page
-    reader->UpdateScrollRange(c.height);
-    EXPECT_EQ(reader->scroll.scrollMax, c.max);
+    platform.Attach(nullptr);  // the repaint after the scroll is recorded, not run
+    Inside(*reader).scroll.lastPageHeight = -1;  // a range was set for another page
+    Inside(*reader).page.UpdateScrollRange(c.height);
+    EXPECT_EQ(Inside(*reader).scroll.scrollMax, c.max);
     EXPECT_EQ(Bars(), std::vector<std::string>{std::to_string(c.max) + " 400 0"});
-    reader->ScrollPage(kSbBottom, 0);
-    EXPECT_EQ(reader->scroll.bar.pos, c.lastPosition);
-    EXPECT_EQ(reader->scroll.scrollOrigin, -c.lastPosition);
+    Inside(*reader).page.ScrollPage(kSbBottom, 0);
+    EXPECT_EQ(Inside(*reader).scroll.bar.pos, c.lastPosition);
+    EXPECT_EQ(Inside(*reader).scroll.scrollOrigin, -c.lastPosition);
   }
 }
 
@@ -61,13 +64,13 @@ TEST_F(ScrollingTest, RequestsMoveThePageAndRepaintOnlyWhenThePositionChanges) {
     SCOPED_TRACE(testing::Message() << "request " << c.request << " track " << c.track);
     Prepare();
     platform.Attach(nullptr);  // the repaint is recorded, not run
-    reader->UpdateScrollRange(1000);
-    reader->ScrollPage(kSbThumbTrack, 100);
-    ASSERT_EQ(reader->scroll.scrollOrigin, -100);
+    Inside(*reader).page.UpdateScrollRange(1000);
+    Inside(*reader).page.ScrollPage(kSbThumbTrack, 100);
+    ASSERT_EQ(Inside(*reader).scroll.scrollOrigin, -100);
     platform.ClearOps();
-    reader->ScrollPage(c.request, c.track);
-    EXPECT_EQ(reader->scroll.bar.pos, c.position);
-    EXPECT_EQ(reader->scroll.scrollOrigin, -c.position);
+    Inside(*reader).page.ScrollPage(c.request, c.track);
+    EXPECT_EQ(Inside(*reader).scroll.bar.pos, c.position);
+    EXPECT_EQ(Inside(*reader).scroll.scrollOrigin, -c.position);
     EXPECT_EQ(Bars(), std::vector<std::string>{"1200 400 " + std::to_string(c.position)});
     std::vector<std::string> expected;
     if (c.position != 100) expected = {"scroll " + std::to_string(100 - c.position), "repaint"};
@@ -78,12 +81,12 @@ TEST_F(ScrollingTest, RequestsMoveThePageAndRepaintOnlyWhenThePositionChanges) {
 TEST_F(ScrollingTest, ScrollingMovesThePageAreaAboveTheToolbar) {
   Prepare();
   platform.Attach(nullptr);
-  reader->UpdateScrollRange(1000);
+  Inside(*reader).page.UpdateScrollRange(1000);
   platform.ClearOps();
-  reader->ScrollPage(kSbLineDown, 0);
+  Inside(*reader).page.ScrollPage(kSbLineDown, 0);
   ASSERT_EQ(platform.ops.size(), 3u);  // bar, scroll, repaint
   EXPECT_EQ(platform.ops[1].type, HeadlessOp::ScrollArea);
-  EXPECT_EQ(platform.ops[1].rect, reader->shell.PageRect);
+  EXPECT_EQ(platform.ops[1].rect, Inside(*reader).window.PageRect);
   EXPECT_EQ(platform.ops[1].value, -kScrollLine);
 }
 
@@ -106,13 +109,13 @@ TEST_F(ScrollingTest, APaintAfterAScrollKeepsThePosition) {
   Prepare();
   BuildLines(60);  // 960 pixels: a range of 1200
   Paint();
-  ASSERT_EQ(reader->scroll.scrollMax, 1200);
-  reader->ScrollPage(kSbPageDown, 0);
-  ASSERT_EQ(reader->scroll.bar.pos, kPageHeight);
+  ASSERT_EQ(Inside(*reader).scroll.scrollMax, 1200);
+  Inside(*reader).page.ScrollPage(kSbPageDown, 0);
+  ASSERT_EQ(Inside(*reader).scroll.bar.pos, kPageHeight);
   // The scroll's own paint and a later one draw from the origin and leave it there.
   Paint();
-  EXPECT_EQ(reader->scroll.bar.pos, kPageHeight);
-  EXPECT_EQ(reader->scroll.scrollOrigin, -kPageHeight);
+  EXPECT_EQ(Inside(*reader).scroll.bar.pos, kPageHeight);
+  EXPECT_EQ(Inside(*reader).scroll.scrollOrigin, -kPageHeight);
   EXPECT_TRUE(Bars().empty());
   EXPECT_EQ(Drawn().front(), "text N (24,-400,482,-384) 0x824 \"line\"");
 }
@@ -121,16 +124,16 @@ TEST_F(ScrollingTest, ANewHeightOrPageSizePutsThePageBackAtItsTop) {
   Prepare();
   BuildLines(60);
   Paint();
-  reader->ScrollPage(kSbLineDown, 0);
+  Inside(*reader).page.ScrollPage(kSbLineDown, 0);
   // A smaller window: the bar gets the new page at once, the paint after it a new range.
   platform.ClearOps();
-  reader->SetPageHeight(300 + kScrollPageMargin);
+  Inside(*reader).page.SetPageHeight(300 + kScrollPageMargin);
   EXPECT_EQ(Bars(), std::vector<std::string>{"1200 300 16"});
-  EXPECT_EQ(reader->scroll.scrollOrigin, -kScrollLine);
+  EXPECT_EQ(Inside(*reader).scroll.scrollOrigin, -kScrollLine);
   const std::vector<std::string> drawn = Paint();
-  EXPECT_EQ(reader->scroll.scrollMax, 1200);
-  EXPECT_EQ(reader->scroll.bar.pos, 0);
-  EXPECT_EQ(reader->scroll.scrollOrigin, 0);
+  EXPECT_EQ(Inside(*reader).scroll.scrollMax, 1200);
+  EXPECT_EQ(Inside(*reader).scroll.bar.pos, 0);
+  EXPECT_EQ(Inside(*reader).scroll.scrollOrigin, 0);
   EXPECT_EQ(Bars(), std::vector<std::string>{"1200 300 0"});
   // Drawn scrolled once, then once more from the top.
   ASSERT_EQ(drawn.size(), 2u * 60 + 1);
@@ -139,7 +142,7 @@ TEST_F(ScrollingTest, ANewHeightOrPageSizePutsThePageBackAtItsTop) {
   EXPECT_EQ(drawn[61], "text N (24,0,482,16) 0x824 \"line\"");
 
   // A rebuild forgets the height: the next paint sets the range even for the same page.
-  reader->ResetScrollPosition();
+  Inside(*reader).page.ResetScrollPosition();
   Paint();
   EXPECT_EQ(Bars(), std::vector<std::string>{"1200 300 0"});
 }
@@ -156,15 +159,15 @@ TEST_F(ScrollingTest, PageSizesOfZeroOrLessDivideByNothing) {
     SCOPED_TRACE(testing::Message() << c.clientHeight << " " << c.height);
     Prepare();
     platform.Attach(nullptr);
-    reader->SetPageHeight(c.clientHeight);
-    EXPECT_EQ(reader->scroll.bar.page, 0);
-    reader->scroll.lastPageHeight = -1;
-    reader->UpdateScrollRange(c.height);
-    EXPECT_EQ(reader->scroll.scrollMax, c.max);
-    reader->ScrollPage(kSbBottom, 0);
-    EXPECT_EQ(reader->scroll.bar.pos, c.lastPosition);
-    reader->ScrollPage(kSbPageUp, 0);  // a page of 0 moves nothing
-    EXPECT_EQ(reader->scroll.bar.pos, c.lastPosition);
+    Inside(*reader).page.SetPageHeight(c.clientHeight);
+    EXPECT_EQ(Inside(*reader).scroll.bar.page, 0);
+    Inside(*reader).scroll.lastPageHeight = -1;
+    Inside(*reader).page.UpdateScrollRange(c.height);
+    EXPECT_EQ(Inside(*reader).scroll.scrollMax, c.max);
+    Inside(*reader).page.ScrollPage(kSbBottom, 0);
+    EXPECT_EQ(Inside(*reader).scroll.bar.pos, c.lastPosition);
+    Inside(*reader).page.ScrollPage(kSbPageUp, 0);  // a page of 0 moves nothing
+    EXPECT_EQ(Inside(*reader).scroll.bar.pos, c.lastPosition);
   }
 }
 

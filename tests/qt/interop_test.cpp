@@ -9,6 +9,9 @@
 
 #include "progress_record.h"
 #include "reader_harness.h"
+#include "shell/reader_internals.h"
+
+using qm::internal::Inside;
 
 namespace qm::qt::test {
 
@@ -58,7 +61,7 @@ void InteropTest::makeSavedByQt() {
   h.platform().FireTimer();
   ReaderHarness::Settle();
   h.ClickToolbar(toolbar::kNext);
-  QCOMPARE(h.reader().nav.CurrentParagraph, kFirstStoryParagraph);
+  QCOMPARE(Inside(h.reader()).nav.CurrentParagraph, kFirstStoryParagraph);
   for (int i = 0; i < kScriptedChoices; ++i) {
     QVERIFY2(h.Control(kPageButtonIdBase), "the page has no button to choose");
     h.Click(kPageButtonIdBase);
@@ -93,18 +96,18 @@ void InteropTest::resumesFromAFileSavedBy() {
   ReaderHarness::Settle();
   QVERIFY2(!unexpected.answered(), qPrintable(unexpected.text()));
   Reader& r = h.reader();
-  QCOMPARE(r.nav.CurrentParagraph, StoredParagraph(saved));
-  QCOMPARE(r.nav.SpecialPage, special::kNone);
-  QCOMPARE(r.bookState.ProgressRecord[progress::kSoundOn], StoredSoundOn(saved));
+  QCOMPARE(Inside(r).nav.CurrentParagraph, StoredParagraph(saved));
+  QCOMPARE(Inside(r).nav.SpecialPage, special::kNone);
+  QCOMPARE(Inside(r).bookState.ProgressRecord[progress::kSoundOn], StoredSoundOn(saved));
   for (int v = 0; v < kMaxVariables; ++v) {
     const int slot = progress::kVariableSlots + progress::kVariableSlotSize * v;
-    QCOMPARE(r.bookState.variables[v].flag,
+    QCOMPARE(Inside(r).bookState.variables[v].flag,
              static_cast<uint8_t>(saved[slot + progress::kSlotFlag]));
-    QCOMPARE(r.bookState.variables[v].state,
+    QCOMPARE(Inside(r).bookState.variables[v].state,
              static_cast<uint8_t>(saved[slot + progress::kSlotState]));
   }
   for (int k = 0; k < kMaxRestartPoints; ++k) {
-    QCOMPARE(r.bookState.restartPoints[k].enabled,
+    QCOMPARE(Inside(r).bookState.restartPoints[k].enabled,
              static_cast<uint8_t>(saved[progress::kEnabled + k]));
   }
   // Written back: the same story paragraph, and every byte the reader gives no meaning to

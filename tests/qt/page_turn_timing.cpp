@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "reader_harness.h"
+#include "shell/reader_internals.h"
+
+using qm::internal::Inside;
 
 namespace {
 
@@ -24,9 +27,10 @@ constexpr int kDefaultSamples = 50;
 constexpr int kWarmUpSamples = 3;
 
 int TextLength(qm::Reader& reader, int paragraph) {
-  if (!reader.HasText(paragraph)) return -1;
-  reader.GetParagraphText(static_cast<int16_t>(paragraph), reader.bookState.PageText);
-  return static_cast<int>(std::strlen(reader.bookState.PageText));
+  if (!Inside(reader).story.HasText(paragraph)) return -1;
+  Inside(reader).story.GetParagraphText(static_cast<int16_t>(paragraph),
+                                        Inside(reader).shell.PageText);
+  return static_cast<int>(std::strlen(Inside(reader).shell.PageText));
 }
 
 bool PlainChoice(char kind) { return std::strchr("MgmNQR", kind) != nullptr; }
@@ -45,12 +49,12 @@ Choice LongestChoice(ReaderHarness& h) {
   Choice best;
   const int count = static_cast<int>(reader.book().paragraphs.size());
   for (int p = 1; p <= count; ++p) {
-    if (!reader.HasText(p)) continue;
-    reader.GoToParagraph(static_cast<int16_t>(p), 1);
+    if (!Inside(reader).story.HasText(p)) continue;
+    Inside(reader).GoToParagraph(static_cast<int16_t>(p), qm::PageMove::Story);
     ReaderHarness::Settle();
-    const int hotwords = reader.script.hotwordCount;
+    const int hotwords = Inside(reader).script.hotwordCount;
     for (int i = 0; i < hotwords; ++i) {
-      const qm::Hotword hotword = reader.script.HotwordTable[i];
+      const qm::Hotword hotword = Inside(reader).script.HotwordTable[i];
       if (!PlainChoice(hotword.kind) || hotword.controlId < qm::kPageButtonIdBase) continue;
       const int target = hotword.target + 1;
       const int length = target == p ? -1 : TextLength(reader, target);
@@ -93,7 +97,7 @@ Samples Measure(ReaderHarness& h, int samples, int target, const std::function<v
     h.window().client()->repaint();  // the new page on the screen, not just in the image
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     const double cpu = ThreadCpuMs() - cpuStart;
-    if (h.reader().nav.CurrentParagraph != target) return {};
+    if (Inside(h.reader()).nav.CurrentParagraph != target) return {};
     if (i < kWarmUpSamples) continue;
     result.wall.push_back(ms);
     result.cpu.push_back(cpu);
@@ -150,7 +154,8 @@ int main(int argc, char** argv) {
                 longestLength);
     Report("menu item to the longest page",
            Measure(
-               h, samples, longest, [&] { reader.GoToParagraph(qm::kFirstStoryParagraph, 1); },
+               h, samples, longest,
+               [&] { Inside(reader).GoToParagraph(qm::kFirstStoryParagraph, qm::PageMove::Story); },
                [&, item = h.MenuAction(commandId)] { item->trigger(); }));
   }
 
@@ -161,13 +166,16 @@ int main(int argc, char** argv) {
   }
   std::printf("longest page reached by a button: paragraph %d, %d characters, from page %d\n",
               choice.target, choice.length, choice.source);
-  Report("button to that page",
-         Measure(
-             h, samples, choice.target,
-             [&] { reader.GoToParagraph(static_cast<int16_t>(choice.source), 1); },
-             [&] {
-               QWidget* button = h.Control(choice.buttonId);
-               QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-             }));
+  Report("button to that page", Measure(
+                                    h, samples, choice.target,
+                                    [&] {
+                                      Inside(reader).GoToParagraph(
+                                          static_cast<int16_t>(choice.source), qm::PageMove::Story);
+                                    },
+                                    [&] {
+                                      QWidget* button = h.Control(choice.buttonId);
+                                      QTest::mouseClick(button, Qt::LeftButton, {},
+                                                        button->rect().center());
+                                    }));
   return 0;
 }

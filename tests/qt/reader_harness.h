@@ -25,7 +25,7 @@ class ReaderHarness {
   explicit ReaderHarness(const Book& book, const QString& directory = {});
   ~ReaderHarness();
 
-  bool Start();  // Reader::StartUp
+  bool Start();  // ReaderEvents::StartUp
   // Closes the window as the user does and saves the progress; returns the exit code.
   int Close();
   bool closed() const { return exitCode_.has_value(); }

@@ -21,6 +21,9 @@
 #include "platform/qt/stop_signals.h"
 #include "progress_record.h"
 #include "reader_harness.h"
+#include "shell/reader_internals.h"
+
+using qm::internal::Inside;
 
 namespace qm {
 const Book& FixtureBook();
@@ -144,23 +147,24 @@ QTemporaryDir& SettingsDirectory() {
 // What a step back must bring back: the story, the navigation, the generator, the scroll
 // position and the page's text.
 QByteArray WholeState(Reader& r) {
-  QByteArray state(reinterpret_cast<const char*>(r.bookState.variables),
-                   sizeof r.bookState.variables);
-  state.append(reinterpret_cast<const char*>(r.bookState.snapshots), sizeof r.bookState.snapshots);
-  for (const RestartPoint& k : r.bookState.restartPoints) {
+  QByteArray state(reinterpret_cast<const char*>(Inside(r).bookState.variables),
+                   sizeof Inside(r).bookState.variables);
+  state.append(reinterpret_cast<const char*>(Inside(r).bookState.snapshots),
+               sizeof Inside(r).bookState.snapshots);
+  for (const RestartPoint& k : Inside(r).bookState.restartPoints) {
     state += QByteArray::number(k.enabled) + ':' + QByteArray::number(k.paragraph) + ' ';
   }
-  const NavigationState& n = r.nav;
+  const NavigationState& n = Inside(r).nav;
   // A target's value means something only with a mode.
-  const int next = n.NextTarget.mode ? n.NextTarget.value : 0;
-  const int prev = n.PrevTarget.mode ? n.PrevTarget.value : 0;
-  for (int value :
-       {int{n.CurrentParagraph}, int{n.ReturnParagraph}, int{n.StoryMode}, int{n.NextTarget.mode},
-        next, int{n.PrevTarget.mode}, prev, int(r.script.randomState), int{r.scroll.bar.pos}}) {
+  const int next = n.NextTarget.mode != TargetKind::None ? n.NextTarget.value : 0;
+  const int prev = n.PrevTarget.mode != TargetKind::None ? n.PrevTarget.value : 0;
+  for (int value : {int{n.CurrentParagraph}, int{n.ReturnParagraph}, int{n.StoryMode},
+                    static_cast<int>(n.NextTarget.mode), next, static_cast<int>(n.PrevTarget.mode),
+                    prev, int(Inside(r).script.randomState), int{Inside(r).scroll.bar.pos}}) {
     state += QByteArray::number(value) + ' ';
   }
-  for (int i = 0; i < r.display.itemCount; ++i) {
-    if (r.display.items[i].text) state += r.display.items[i].text;
+  for (int i = 0; i < Inside(r).display.itemCount; ++i) {
+    if (Inside(r).display.items[i].text) state += Inside(r).display.items[i].text;
   }
   return state;
 }
@@ -210,7 +214,7 @@ void ReaderTest::windowFollowsTheScreen() {
     QCOMPARE(button.height(), kToolbarHeight);
     QCOMPARE(button.bottom() + 1, client.height());
   }
-  QCOMPARE(h.reader().scroll.pageHeight, client.height() - kScrollPageMargin);
+  QCOMPARE(Inside(h.reader()).scroll.pageHeight, client.height() - kScrollPageMargin);
 }
 
 void ReaderTest::openingPagesAdvanceOnTheTimer() {
@@ -220,7 +224,7 @@ void ReaderTest::openingPagesAdvanceOnTheTimer() {
   QVERIFY(QFile::exists(h.progressPath()));
   ReaderHarness::Settle();
   // The presents page, with the title page next and the timer running.
-  QCOMPARE(h.reader().nav.SpecialPage, special::kTitle);
+  QCOMPARE(Inside(h.reader()).nav.SpecialPage, special::kTitle);
   QVERIFY(h.platform().timerActive());
   QCOMPARE(h.platform().timerInterval(), kOpeningTimerMs);
   QVERIFY(!ToolbarEnabled(h, toolbar::kReturn));
@@ -230,7 +234,8 @@ void ReaderTest::openingPagesAdvanceOnTheTimer() {
   QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
   // Two seconds later the title page, on the real timer.
-  QTRY_COMPARE_WITH_TIMEOUT(h.reader().nav.SpecialPage, special::kBookDetails, kOpeningTimeoutMs);
+  QTRY_COMPARE_WITH_TIMEOUT(Inside(h.reader()).nav.SpecialPage, special::kBookDetails,
+                            kOpeningTimeoutMs);
   ReaderHarness::Settle();
   difference = CompareWithBaseline(h.Grab(), QStringLiteral("opening-2-title"));
   QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -238,7 +243,7 @@ void ReaderTest::openingPagesAdvanceOnTheTimer() {
   // Then the book details, which stay: Next and Prev on, Return off, the INSTRUCTIONS button.
   h.platform().FireTimer();
   ReaderHarness::Settle();
-  QCOMPARE(h.reader().nav.SpecialPage, special::kNone);
+  QCOMPARE(Inside(h.reader()).nav.SpecialPage, special::kNone);
   QVERIFY(ToolbarEnabled(h, toolbar::kNext));
   QVERIFY(ToolbarEnabled(h, toolbar::kPrev));
   QVERIFY(!ToolbarEnabled(h, toolbar::kReturn));
@@ -252,8 +257,8 @@ void ReaderTest::openingPagesAdvanceOnTheTimer() {
 
   // Next starts the story.
   h.ClickToolbar(toolbar::kNext);
-  QCOMPARE(h.reader().nav.CurrentParagraph, kHarbour);
-  QVERIFY(h.reader().nav.StoryMode);
+  QCOMPARE(Inside(h.reader()).nav.CurrentParagraph, kHarbour);
+  QVERIFY(Inside(h.reader()).nav.StoryMode);
   QVERIFY(!h.Control(command::kHelp));
 }
 
@@ -263,9 +268,9 @@ void ReaderTest::prevOnTheDetailsPageShowsTheTitleAgain() {
   h.platform().FireTimer();
   h.platform().FireTimer();
   ReaderHarness::Settle();
-  QCOMPARE(h.reader().nav.SpecialPage, special::kNone);
+  QCOMPARE(Inside(h.reader()).nav.SpecialPage, special::kNone);
   h.ClickToolbar(toolbar::kPrev);
-  QCOMPARE(h.reader().nav.SpecialPage, special::kBookDetails);  // the title page is shown
+  QCOMPARE(Inside(h.reader()).nav.SpecialPage, special::kBookDetails);  // the title page is shown
   QVERIFY(h.platform().timerActive());
   h.platform().FireTimer();
   ReaderHarness::Settle();
@@ -275,7 +280,7 @@ void ReaderTest::prevOnTheDetailsPageShowsTheTitleAgain() {
 void ReaderTest::storyPageWithPictureHeadingAndSound() {
   auto h = StartAt(kHarbour);
   QVERIFY(h);
-  QCOMPARE(h->reader().nav.CurrentParagraph, kHarbour);
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kHarbour);
   QCOMPARE(h->platform().sound().lastPlayed(), QString::fromLatin1(kHarbourSound));
   QVERIFY(h->platform().sound().loaded());  // the sound module, loaded for this first sound
   for (int id : {kFirstButton, kSecondButton}) {
@@ -293,7 +298,7 @@ void ReaderTest::pageButtonChoiceRebuildsFromItsOwnClick() {
   QVERIFY(h);
   QPointer<QWidget> clicked = h->Control(kFirstButton);
   h->Click(kFirstButton);
-  QCOMPARE(h->reader().nav.CurrentParagraph, kDoor);
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kDoor);
   QVERIFY(!clicked);  // destroyed once the click was over
   auto* box = qobject_cast<QLineEdit*>(h->Control(kFirstEditBox));
   QVERIFY(box && box->isVisible());
@@ -310,11 +315,11 @@ void ReaderTest::aStaleControlReachesNothing() {
   QVERIFY(old);
   QTest::mouseClick(old, Qt::LeftButton, {}, old->rect().center());
   // The page changed inside the click; the old button is hidden but not yet deleted.
-  QCOMPARE(h->reader().nav.CurrentParagraph, kDoor);
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kDoor);
   QVERIFY(old && !old->isVisible());
   qobject_cast<QAbstractButton*>(old.data())->click();
-  QVERIFY(!h->reader().nav.ActionLatch);  // the click did not reach the reader
-  QCOMPARE(h->reader().nav.CurrentParagraph, kDoor);
+  QVERIFY(!Inside(h->reader()).nav.ActionLatch);  // the click did not reach the reader
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kDoor);
   ReaderHarness::Settle();
   QVERIFY(!old);
 }
@@ -341,7 +346,7 @@ void ReaderTest::typedAnswer() {
   QVERIFY(h);
   h->Type(kFirstEditBox, typed);
   h->Submit(kFirstEditBox, static_cast<Qt::Key>(key));
-  QCOMPARE(h->reader().nav.CurrentParagraph, paragraph);
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, paragraph);
   QVERIFY(!h->Control(kFirstEditBox));
 }
 
@@ -349,20 +354,22 @@ void ReaderTest::informationPageAndReturn() {
   auto h = StartAt(kHarbour);
   QVERIFY(h);
   h->Click(kSecondButton);  // take the lantern
-  QCOMPARE(h->reader().nav.CurrentParagraph, kLantern);
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kLantern);
   h->ClickToolbar(toolbar::kInfo);
-  QVERIFY(h->reader().nav.InfoPageActive);
+  QVERIFY(Inside(h->reader()).nav.InfoPageActive);
   QVERIFY(ToolbarEnabled(*h, toolbar::kReturn));
   QCOMPARE(h->platform().toolbarBitmap(toolbar::kReturn), toolbar::kReturnBitmap);
   // "You are : " with the character's button, then the lantern among the items.
-  QCOMPARE(QString::fromLatin1(h->reader().controls.buttons[0].text), QStringLiteral("Sailor"));
-  QCOMPARE(QString::fromLatin1(h->reader().controls.buttons[1].text), QStringLiteral("Lantern"));
+  QCOMPARE(QString::fromLatin1(Inside(h->reader()).controls.buttons[0].text),
+           QStringLiteral("Sailor"));
+  QCOMPARE(QString::fromLatin1(Inside(h->reader()).controls.buttons[1].text),
+           QStringLiteral("Lantern"));
   h->Click(kSecondButton);
-  QCOMPARE(h->reader().nav.CurrentParagraph, kLanternInfo);
-  QVERIFY(!h->reader().nav.StoryMode);
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kLanternInfo);
+  QVERIFY(!Inside(h->reader()).nav.StoryMode);
   h->ClickToolbar(toolbar::kReturn);
-  QCOMPARE(h->reader().nav.CurrentParagraph, kLantern);
-  QVERIFY(h->reader().nav.StoryMode);
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kLantern);
+  QVERIFY(Inside(h->reader()).nav.StoryMode);
   QVERIFY(!ToolbarEnabled(*h, toolbar::kReturn));
 }
 
@@ -379,20 +386,21 @@ void ReaderTest::soundOption() {
   const int plays = h->platform().sound().playCount();
   QCOMPARE(plays, 1);
   h->Menu(command::kSounds);
-  QVERIFY(h->reader().nav.SoundPageActive);
+  QVERIFY(Inside(h->reader()).nav.SoundPageActive);
   auto* box = qobject_cast<QCheckBox*>(h->Control(command::kSoundCheckBox));
   QVERIFY(box && box->isVisible());
   QVERIFY(box->isChecked());
   QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
   QVERIFY(!box->isChecked());
-  QCOMPARE(h->reader().bookState.ProgressRecord[progress::kSoundOn], uint8_t{1});  // not yet
+  QCOMPARE(Inside(h->reader()).bookState.ProgressRecord[progress::kSoundOn],
+           uint8_t{1});  // not yet
   if (byReturn) {
     h->ClickToolbar(toolbar::kReturn);
   } else {
     h->Click(command::kSoundOk);
   }
-  QCOMPARE(h->reader().nav.CurrentParagraph, kHarbour);
-  QCOMPARE(h->reader().bookState.ProgressRecord[progress::kSoundOn], uint8_t{0});
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kHarbour);
+  QCOMPARE(Inside(h->reader()).bookState.ProgressRecord[progress::kSoundOn], uint8_t{0});
   QCOMPARE(h->platform().sound().playCount(), plays);  // the harbour's sound stays silent
   QCOMPARE(h->Close(), 0);
   QCOMPARE(StoredSoundOn(h->ReadProgressFile()), uint8_t{0});
@@ -403,8 +411,8 @@ void ReaderTest::scrollingByKeysAndBar() {
   QVERIFY(h);
   Reader& r = h->reader();
   QScrollBar* bar = h->window().scrollBar();
-  const int page = r.scroll.pageHeight;
-  const int last = r.scroll.bar.max - page + 1;
+  const int page = Inside(r).scroll.pageHeight;
+  const int last = Inside(r).scroll.bar.max - page + 1;
   QVERIFY2(last > page + kScrollLine, "the long page must scroll by more than a page");
   QVERIFY(bar->isEnabled());
   QCOMPARE(bar->maximum(), last);
@@ -443,15 +451,16 @@ void ReaderTest::scrollingByKeysAndBar() {
   for (const Step& step : steps) {
     step.act();
     ReaderHarness::Settle();
-    QVERIFY2(r.scroll.bar.pos == step.position, qPrintable(QStringLiteral("%1: at %2, expected %3")
-                                                               .arg(QLatin1String(step.what))
-                                                               .arg(r.scroll.bar.pos)
-                                                               .arg(step.position)));
-    QVERIFY2(r.scroll.scrollOrigin == -step.position, step.what);
+    QVERIFY2(Inside(r).scroll.bar.pos == step.position,
+             qPrintable(QStringLiteral("%1: at %2, expected %3")
+                            .arg(QLatin1String(step.what))
+                            .arg(Inside(r).scroll.bar.pos)
+                            .arg(step.position)));
+    QVERIFY2(Inside(r).scroll.scrollOrigin == -step.position, step.what);
     QVERIFY2(bar->value() == step.position, step.what);
     // The page button went along with the page and sits where the layout put it.
     const QWidget* button = h->Control(kFirstButton);
-    QVERIFY2(button->y() == r.controls.buttons[0].y, step.what);
+    QVERIFY2(button->y() == Inside(r).controls.buttons[0].y, step.what);
   }
 }
 
@@ -461,15 +470,16 @@ void ReaderTest::scrolledPixelsStayAsDrawn() {
   // draws its heading without inversion).
   auto h = StartAt(kLedger);
   QVERIFY(h);
-  QVERIFY(h->reader().controls.buttonCount == 0 && h->reader().controls.editCount == 0);
+  QVERIFY(Inside(h->reader()).controls.buttonCount == 0 &&
+          Inside(h->reader()).controls.editCount == 0);
   const QImage before = h->window().client()->image().copy();
   const QColor band = before.pixelColor(2, 2);
   QCOMPARE(band, QColor(Qt::black));
   h->WindowKey(Qt::Key_Down);
-  QCOMPARE(h->reader().scroll.bar.pos, kScrollLine);
+  QCOMPARE(Inside(h->reader()).scroll.bar.pos, kScrollLine);
   const QImage& after = h->window().client()->image();
-  const int kept = h->reader().shell.PageRect.bottom - kScrollLine;
-  const int rowBytes = h->reader().shell.PageRect.right * before.depth() / 8;
+  const int kept = Inside(h->reader()).window.PageRect.bottom - kScrollLine;
+  const int rowBytes = Inside(h->reader()).window.PageRect.right * before.depth() / 8;
   for (int y = 0; y < kept; ++y) {
     QVERIFY2(std::memcmp(after.constScanLine(y), before.constScanLine(y + kScrollLine),
                          static_cast<size_t>(rowBytes)) == 0,
@@ -484,7 +494,7 @@ void ReaderTest::editBoxArrowsScrollThePage() {
   auto h = StartAt(kRiddle);
   QVERIFY(h);
   Reader& r = h->reader();
-  QVERIFY(r.scroll.bar.max - r.scroll.pageHeight + 1 > 2 * kScrollLine);
+  QVERIFY(Inside(r).scroll.bar.max - Inside(r).scroll.pageHeight + 1 > 2 * kScrollLine);
   QWidget* box = h->Control(kFirstEditBox);
   QVERIFY(box);
   struct Step {
@@ -497,9 +507,9 @@ void ReaderTest::editBoxArrowsScrollThePage() {
   for (const Step& step : steps) {
     QTest::keyClick(box, step.key);
     ReaderHarness::Settle();
-    QCOMPARE(r.scroll.bar.pos, step.position);
+    QCOMPARE(Inside(r).scroll.bar.pos, step.position);
   }
-  QCOMPARE(r.nav.CurrentParagraph, kRiddle);
+  QCOMPARE(Inside(r).nav.CurrentParagraph, kRiddle);
 }
 
 void ReaderTest::startAtTheBeginning_data() {
@@ -520,9 +530,9 @@ void ReaderTest::startAtTheBeginning() {
   QCOMPARE(answer.text(), QStringLiteral("Do you really want to start again?"));
   QCOMPARE(answer.buttons(), QMessageBox::Yes | QMessageBox::No);
   Reader& r = h->reader();
-  QCOMPARE(r.nav.CurrentParagraph, yes ? kHarbour : int16_t{6});
-  QCOMPARE(r.nav.StoryMode, yes);
-  QCOMPARE(r.bookState.variables[kLanternVariable].flag, static_cast<uint8_t>(yes ? 0 : 1));
+  QCOMPARE(Inside(r).nav.CurrentParagraph, yes ? kHarbour : int16_t{6});
+  QCOMPARE(Inside(r).nav.StoryMode, yes);
+  QCOMPARE(Inside(r).bookState.variables[kLanternVariable].flag, static_cast<uint8_t>(yes ? 0 : 1));
 }
 
 void ReaderTest::errorBoxHasTheDefaultCaption() {
@@ -530,7 +540,7 @@ void ReaderTest::errorBoxHasTheDefaultCaption() {
   auto h = StartAt(kHarbour);
   QVERIFY(h);
   MessageBoxAnswer answer(QMessageBox::Ok);
-  h->reader().ErrorBox("10 is Too many letters in word");
+  Inside(h->reader()).ErrorBox("10 is Too many letters in word");
   QVERIFY(answer.answered());
   QCOMPARE(answer.caption(), QStringLiteral("Error"));
   QCOMPARE(answer.text(), QStringLiteral("10 is Too many letters in word"));
@@ -542,7 +552,7 @@ void ReaderTest::quitSavesTheStoryParagraph() {
   QVERIFY(h);
   h->Click(kSecondButton);
   h->Menu(command::kObjective);  // closing on a side page saves the story paragraph
-  QCOMPARE(h->reader().nav.CurrentParagraph, int16_t{4});
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, int16_t{4});
   QCOMPARE(h->Close(), 0);
   const QByteArray record = h->ReadProgressFile();
   QCOMPARE(record.size(), kProgressRecordSize);
@@ -554,9 +564,9 @@ void ReaderTest::quitSavesTheStoryParagraph() {
   // The next run resumes there, past the opening pages.
   FixtureHarness again(h->directory());
   QVERIFY(again.Start());
-  QCOMPARE(again.reader().nav.CurrentParagraph, kLantern);
-  QCOMPARE(again.reader().nav.SpecialPage, special::kNone);
-  QCOMPARE(again.reader().bookState.variables[kLanternVariable].flag, uint8_t{1});
+  QCOMPARE(Inside(again.reader()).nav.CurrentParagraph, kLantern);
+  QCOMPARE(Inside(again.reader()).nav.SpecialPage, special::kNone);
+  QCOMPARE(Inside(again.reader()).bookState.variables[kLanternVariable].flag, uint8_t{1});
 }
 
 void ReaderTest::exitMenuClosesTheReader() {
@@ -628,15 +638,15 @@ void ReaderTest::stopSignalEndsTheReadingWithASave() {
   if (question) {
     h->Menu(command::kBeginning);
   } else {
-    h->reader().ErrorBox("Variable 50 does not exist");
+    Inside(h->reader()).ErrorBox("Variable 50 does not exist");
   }
   // The question was answered No: the story is where it was.
-  QCOMPARE(h->reader().nav.CurrentParagraph, kLantern);
-  QCOMPARE(h->reader().bookState.variables[kLanternVariable].flag, uint8_t{1});
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kLantern);
+  QCOMPARE(Inside(h->reader()).bookState.variables[kLanternVariable].flag, uint8_t{1});
   ReaderHarness::Settle();
   QVERIFY(!h->window().isVisible());
   // No other box opens while the reader ends.
-  h->reader().ErrorBox("a later error");
+  Inside(h->reader()).ErrorBox("a later error");
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
   QCOMPARE(h->Close(), 0);
   const QByteArray record = h->ReadProgressFile();
@@ -651,11 +661,11 @@ void ReaderTest::keyboardOnlyPlay() {
   QWidget* page = h->window().client();
   // The digit 2 takes the lantern; Backspace takes it back.
   h->WindowKey(Qt::Key_2);
-  QCOMPARE(h->reader().nav.CurrentParagraph, kLantern);
-  QCOMPARE(h->reader().bookState.variables[kLanternVariable].flag, uint8_t{1});
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kLantern);
+  QCOMPARE(Inside(h->reader()).bookState.variables[kLanternVariable].flag, uint8_t{1});
   h->WindowKey(Qt::Key_Backspace);
-  QCOMPARE(h->reader().nav.CurrentParagraph, kHarbour);
-  QCOMPARE(h->reader().bookState.variables[kLanternVariable].flag, uint8_t{0});
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kHarbour);
+  QCOMPARE(Inside(h->reader()).bookState.variables[kLanternVariable].flag, uint8_t{0});
   // Tab reaches the first button (its focus mark drawn), Return chooses it.
   h->WindowKey(Qt::Key_Tab);
   QCOMPARE(h->window().focusWidget(), h->Control(kFirstButton));
@@ -663,28 +673,28 @@ void ReaderTest::keyboardOnlyPlay() {
   QVERIFY2(difference.isEmpty(), qPrintable(difference));
   QTest::keyClick(h->window().focusWidget(), Qt::Key_Return);
   ReaderHarness::Settle();
-  QCOMPARE(h->reader().nav.CurrentParagraph, kDoor);
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kDoor);
   // The answer with Return, as ever.
   h->Type(kFirstEditBox, QStringLiteral("rope"));
   h->Submit(kFirstEditBox);
-  QCOMPARE(h->reader().nav.CurrentParagraph, kSilence);
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kSilence);
   // The toolbar's keys: Ctrl+I information, Alt+Left Return, F1 help, Ctrl+Z a step back.
   KeyWithModifiers(page, Qt::Key_I, Qt::ControlModifier);
-  QVERIFY(h->reader().nav.InfoPageActive);
+  QVERIFY(Inside(h->reader()).nav.InfoPageActive);
   KeyWithModifiers(page, Qt::Key_Left, Qt::AltModifier);
-  QCOMPARE(h->reader().nav.CurrentParagraph, kSilence);
-  QVERIFY(h->reader().nav.StoryMode);
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kSilence);
+  QVERIFY(Inside(h->reader()).nav.StoryMode);
   KeyWithModifiers(page, Qt::Key_F1, Qt::NoModifier);
-  QVERIFY(!h->reader().nav.StoryMode);
+  QVERIFY(!Inside(h->reader()).nav.StoryMode);
   KeyWithModifiers(page, Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(h->reader().nav.CurrentParagraph, kDoor);
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kDoor);
   // From the answer box the toolbar's keys act too; a digit is typed.
   auto* box = qobject_cast<QLineEdit*>(h->Control(kFirstEditBox));
   QVERIFY(box && box->hasFocus());
   QTest::keyClick(box, Qt::Key_1);
   QCOMPARE(box->text(), QStringLiteral("1"));
   KeyWithModifiers(box, Qt::Key_I, Qt::ControlModifier);
-  QVERIFY(h->reader().nav.InfoPageActive);
+  QVERIFY(Inside(h->reader()).nav.InfoPageActive);
   // The keys are listed under Help, beside the reader's own menu (which is unchanged).
   QCOMPARE(h->window().menuBar()->actions().size(), 2);
   QMenu* help = h->window().menuBar()->actions().at(1)->menu();
@@ -708,7 +718,7 @@ void ReaderTest::stepBackAcrossPagesRestoresTheWholeState() {
   states << WholeState(h->reader());
   h->Type(kFirstEditBox, QStringLiteral("anchor"));
   h->Submit(kFirstEditBox);
-  QCOMPARE(h->reader().nav.CurrentParagraph, kInside);
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kInside);
   h->WindowKey(Qt::Key_PageDown);  // the place on a page is part of the step
   states << WholeState(h->reader());
   h->ClickToolbar(toolbar::kInfo);  // a side page is no step
@@ -727,10 +737,10 @@ void ReaderTest::stepBackAcrossPagesRestoresTheWholeState() {
                             .arg(QString::fromLatin1(now.mid(at, 60).toHex()))
                             .arg(QString::fromLatin1(expected.mid(at, 60).toHex()))));
   }
-  QCOMPARE(h->reader().nav.CurrentParagraph, kHarbour);
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kHarbour);
   QCOMPARE(h->reader().stepsBack(), 0);
   h->WindowKey(Qt::Key_Backspace);  // nothing more to take back
-  QCOMPARE(h->reader().nav.CurrentParagraph, kHarbour);
+  QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kHarbour);
 }
 
 void ReaderTest::accessibleTreeOfAPage() {
@@ -783,7 +793,7 @@ void ReaderTest::textSizeStepsAndIsRemembered() {
     QCOMPARE(h->reader().textSize(), 200);
     QCOMPARE(h->platform().pageFont(PageFont::Normal).pixelSize(), 2 * normal);
     QVERIFY(h->Control(kFirstButton)->width() > buttonWidth);  // laid out again
-    QCOMPARE(h->reader().nav.CurrentParagraph, kHarbour);
+    QCOMPARE(Inside(h->reader()).nav.CurrentParagraph, kHarbour);
     QCOMPARE(h->platform().sound().playCount(), 1);  // the page's script did not run again
     const QString difference =
         CompareWithBaseline(h->Grab(), QStringLiteral("harbour-largest-text"));

@@ -1,7 +1,10 @@
 // The reader's own pages: help, about, the sound option, and the information and
 // instructions pages of a book that leaves paragraphs 6 and 7 without text.
 #include "quenmoor_version.h"
+#include "shell/reader_internals.h"
 #include "tests/shell/shell_test.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -46,7 +49,7 @@ TEST_P(AboutTest, AboutPageCarriesTheSupportCodes) {
                         "query about \"The Test Gate\" email support@example.org giving the "
                         "title and the following alphanumerical code\n\n\n") +
                 c.codes);
-  EXPECT_FALSE(session.reader().nav.StoryMode);
+  EXPECT_FALSE(Inside(session.reader()).nav.StoryMode);
   EXPECT_TRUE(session.Toolbar().returnOn);
   ASSERT_TRUE(session.PressToolbar(toolbar::kReturn));
   EXPECT_EQ(FirstLine(session), "The Gate");
@@ -63,7 +66,7 @@ void OpenSoundPage(Session& session, uint8_t soundOn) {
   session.WriteProgressFile(ValidRecord(20, soundOn));
   ASSERT_TRUE(session.Start());
   session.Command(command::kSounds);
-  ASSERT_TRUE(session.reader().nav.SoundPageActive);
+  ASSERT_TRUE(Inside(session.reader()).nav.SoundPageActive);
 }
 
 TEST(SoundPage, ShowsTheOptionInACheckBoxShownAtOnce) {
@@ -113,10 +116,10 @@ TEST_P(SoundLeaveTest, OnlyOkAndReturnStoreTheBox) {
   if (c.tick) {
     ASSERT_TRUE(session.Click("Sound"));
   }
-  EXPECT_EQ(session.reader().bookState.ProgressRecord[progress::kSoundOn], c.soundOn)
+  EXPECT_EQ(Inside(session.reader()).bookState.ProgressRecord[progress::kSoundOn], c.soundOn)
       << "the box alone changes nothing";
   session.Command(c.leaveBy);
-  EXPECT_EQ(session.reader().bookState.ProgressRecord[progress::kSoundOn], c.expected);
+  EXPECT_EQ(Inside(session.reader()).bookState.ProgressRecord[progress::kSoundOn], c.expected);
   ASSERT_EQ(session.Close(), 0);
   EXPECT_EQ(session.ProgressFile()[progress::kSoundOn], c.expected);
 }
@@ -137,7 +140,7 @@ TEST(SoundPage, OkAndReturnGoBackToTheStory) {
   OpenSoundPage(session, 1);
   ASSERT_TRUE(session.Click("Ok"));
   EXPECT_EQ(FirstLine(session), "Corridor 1");
-  EXPECT_TRUE(session.reader().nav.StoryMode);
+  EXPECT_TRUE(Inside(session.reader()).nav.StoryMode);
   session.Command(command::kSounds);
   ASSERT_TRUE(session.PressToolbar(toolbar::kReturn));
   EXPECT_EQ(FirstLine(session), "Corridor 1");
@@ -168,10 +171,10 @@ TEST(InformationPage, ListsTheCharacterAndTheItemsHeld) {
             "You are : [Scholar]\nYou have the following items\n[Lamp] : lit\n[Coins]\n"
             "[Weather] : [pic 1703]\n[Key]");
   const Reader& reader = session.reader();
-  EXPECT_TRUE(reader.nav.InfoPageActive);
+  EXPECT_TRUE(Inside(reader).nav.InfoPageActive);
   const int16_t expectedIds[] = {5000, 5001, 5002, 5003, 5004, -1, -1};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(reader.shell.InfoButtonIds[i], expectedIds[i]) << i;
-  for (int i = 7; i < kMaxVariables; ++i) ASSERT_EQ(reader.shell.InfoButtonIds[i], -1) << i;
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(Inside(reader).shell.InfoButtonIds[i], expectedIds[i]) << i;
+  for (int i = 7; i < kMaxVariables; ++i) ASSERT_EQ(Inside(reader).shell.InfoButtonIds[i], -1) << i;
   EXPECT_TRUE(session.Toolbar().returnOn);
 }
 
@@ -179,9 +182,9 @@ TEST(InformationPage, StatesOutsideTheirListShowNothing) {
   Session session(FixtureBook("generated"));
   OpenFirstStoryPage(session);
   Reader& reader = session.reader();
-  reader.bookState.variables[0].state = 3;    // Character: 3 states
-  reader.bookState.variables[1].state = 2;    // Lamp: 2 states
-  reader.bookState.variables[3].state = 200;  // Weather: 2 pictures
+  Inside(reader).bookState.variables[0].state = 3;    // Character: 3 states
+  Inside(reader).bookState.variables[1].state = 2;    // Lamp: 2 states
+  Inside(reader).bookState.variables[3].state = 200;  // Weather: 2 pictures
   session.Command(command::kInformation);
   EXPECT_EQ(session.PageText(),
             "You are : []\nYou have the following items\n[Lamp]\n[Coins]\n[Weather]\n[Key]");
@@ -194,27 +197,27 @@ TEST(InformationPage, ItemButtonOpensItsDetailPageAsASidePage) {
   session.Command(command::kInformation);
   ASSERT_TRUE(session.Click("Lamp"));
   EXPECT_EQ(FirstLine(session), "About the lamp");  // variable 1: paragraph 12
-  EXPECT_FALSE(session.reader().nav.StoryMode);
-  EXPECT_FALSE(session.reader().nav.InfoPageActive);
+  EXPECT_FALSE(Inside(session.reader()).nav.StoryMode);
+  EXPECT_FALSE(Inside(session.reader()).nav.InfoPageActive);
   ASSERT_TRUE(session.PressToolbar(toolbar::kReturn));
   EXPECT_EQ(FirstLine(session), "The Road") << "back to the story, not to the list";
 
   session.Command(command::kInformation);
   ASSERT_TRUE(session.Click("Scholar"));  // the character's own detail page: paragraph 11
-  EXPECT_EQ(session.reader().nav.CurrentParagraph, 11);
-  EXPECT_EQ(session.reader().nav.ReturnParagraph, 2);
+  EXPECT_EQ(Inside(session.reader()).nav.CurrentParagraph, 11);
+  EXPECT_EQ(Inside(session.reader()).nav.ReturnParagraph, 2);
 }
 
 TEST(InformationPage, ClickOnAButtonNotInTheListLatchesThePage) {
   Session session(FixtureBook("generated"));
   OpenFirstStoryPage(session);
   session.Command(command::kInformation);
-  session.reader().shell.InfoButtonIds[1] = -1;  // the Lamp button is no longer listed
+  Inside(session.reader()).shell.InfoButtonIds[1] = -1;  // the Lamp button is no longer listed
   ASSERT_TRUE(session.Click("Lamp"));
-  EXPECT_EQ(session.reader().nav.CurrentParagraph, kInformationParagraph);
-  EXPECT_TRUE(session.reader().nav.ActionLatch);
+  EXPECT_EQ(Inside(session.reader()).nav.CurrentParagraph, kInformationParagraph);
+  EXPECT_TRUE(Inside(session.reader()).nav.ActionLatch);
   ASSERT_TRUE(session.Click("Key"));
-  EXPECT_EQ(session.reader().nav.CurrentParagraph, kInformationParagraph);
+  EXPECT_EQ(Inside(session.reader()).nav.CurrentParagraph, kInformationParagraph);
 }
 
 TEST(InformationPage, HelpAndAboutChosenThereAreShown) {
@@ -223,7 +226,7 @@ TEST(InformationPage, HelpAndAboutChosenThereAreShown) {
   session.Command(command::kInformation);
   session.Command(command::kHelp);
   EXPECT_EQ(FirstLine(session).rfind("The buttons below", 0), 0u) << FirstLine(session);
-  EXPECT_EQ(session.reader().nav.SpecialPage, special::kNone);
+  EXPECT_EQ(Inside(session.reader()).nav.SpecialPage, special::kNone);
   session.Command(command::kInformation);
   session.Command(command::kAbout);
   EXPECT_NE(session.PageText().find("; P 1.10"), std::string::npos);
@@ -262,14 +265,14 @@ TEST(InstructionsPage, StandsInForTheHintsPage) {
       "to make it more exciting for you!\n\n"
       "If you get totally stuck, you can always e-mail us at  help@example.org\n\n");
   // The third letter of the family word is bold.
-  const DisplayState& display = session.reader().display;
+  const DisplayState& display = Inside(session.reader()).display;
   ASSERT_GE(display.itemCount, 5);
   EXPECT_EQ(display.items[1].kind, ItemText);
   EXPECT_STREQ(display.items[1].text, "The idea of an Vo");
   EXPECT_EQ(display.items[2].kind, ItemBoldOn);
   EXPECT_STREQ(display.items[3].text, "r");
   EXPECT_EQ(display.items[4].kind, ItemBoldOff);
-  EXPECT_FALSE(session.reader().nav.StoryMode);
+  EXPECT_FALSE(Inside(session.reader()).nav.StoryMode);
 }
 
 }  // namespace

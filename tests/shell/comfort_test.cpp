@@ -2,7 +2,10 @@
 // bounds, over the story fixture book.
 #include <string>
 
+#include "shell/reader_internals.h"
 #include "shell_test.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -45,8 +48,8 @@ TEST(ComfortTest, KeysOfTheMainWindow) {
     Session s(FixtureBook("story"));
     OpenFirstStoryPage(s);
     s.Key(c.key, c.modifiers);
-    EXPECT_EQ(s.reader().nav.CurrentParagraph, c.paragraph);
-    EXPECT_EQ(s.reader().nav.StoryMode, c.storyMode);
+    EXPECT_EQ(Inside(s.reader()).nav.CurrentParagraph, c.paragraph);
+    EXPECT_EQ(Inside(s.reader()).nav.StoryMode, c.storyMode);
     EXPECT_EQ(FirstLine(s).rfind(c.firstLine, 0), 0u) << FirstLine(s);
     EXPECT_TRUE(s.Messages().empty());
   }
@@ -58,28 +61,28 @@ TEST(ComfortTest, KeysOnSidePagesAndFromAnEditBox) {
   // Alt+Left is Return on a side page; Alt+Up is Prev where a page sets one.
   s.Key('I', kModControl);
   s.Key(kVkLeft, kModAlt);
-  EXPECT_EQ(s.reader().nav.CurrentParagraph, kGate);
-  EXPECT_TRUE(s.reader().nav.StoryMode);
+  EXPECT_EQ(Inside(s.reader()).nav.CurrentParagraph, kGate);
+  EXPECT_TRUE(Inside(s.reader()).nav.StoryMode);
   s.Key(Digit(1));
   s.Key(kVkUp, kModAlt);
-  EXPECT_EQ(s.reader().nav.CurrentParagraph, kGate);
+  EXPECT_EQ(Inside(s.reader()).nav.CurrentParagraph, kGate);
   s.Key(Digit(2));
-  ASSERT_EQ(s.reader().nav.CurrentParagraph, kSouth);
+  ASSERT_EQ(Inside(s.reader()).nav.CurrentParagraph, kSouth);
   const int box = kEditBoxIdBase;
   Reader& reader = s.reader();
   // From the answer box: Backspace edits, Ctrl+Z in a box with text is the box's own undo,
   // Ctrl+Z in an empty box and the toolbar's keys act.
   EXPECT_FALSE(reader.OnEditKey(box, kVkBack, 0));
-  s.platform().Control(reader.controls.editHandles[0])->text = "re";
+  s.platform().Control(Inside(reader).controls.editHandles[0])->text = "re";
   EXPECT_FALSE(reader.OnEditKey(box, 'Z', kModControl));
-  EXPECT_EQ(reader.nav.CurrentParagraph, kSouth);
-  s.platform().Control(reader.controls.editHandles[0])->text = "";
+  EXPECT_EQ(Inside(reader).nav.CurrentParagraph, kSouth);
+  s.platform().Control(Inside(reader).controls.editHandles[0])->text = "";
   EXPECT_TRUE(reader.OnEditKey(box, 'Z', kModControl));
-  EXPECT_EQ(reader.nav.CurrentParagraph, kGate);
+  EXPECT_EQ(Inside(reader).nav.CurrentParagraph, kGate);
   s.Key(Digit(2));
   EXPECT_FALSE(reader.OnEditKey(box, Digit(1), 0));  // a digit is typed into the box
   EXPECT_TRUE(reader.OnEditKey(box, kVkF1, 0));
-  EXPECT_FALSE(reader.nav.StoryMode);
+  EXPECT_FALSE(Inside(reader).nav.StoryMode);
 }
 
 TEST(ComfortTest, StepsBackUpToTheLastHundredChoicesAndNotPastTheBeginning) {
@@ -89,15 +92,15 @@ TEST(ComfortTest, StepsBackUpToTheLastHundredChoicesAndNotPastTheBeginning) {
   for (int round = 0; round < 10; ++round) {
     s.Key(Digit(4));
     for (int16_t p = kCorridorFirst; p < kCorridorEnd; ++p) s.Key(Digit(1));
-    ASSERT_EQ(s.reader().nav.CurrentParagraph, kCorridorEnd);
+    ASSERT_EQ(Inside(s.reader()).nav.CurrentParagraph, kCorridorEnd);
     s.Key(Digit(1));
-    ASSERT_EQ(s.reader().nav.CurrentParagraph, kGate);
+    ASSERT_EQ(Inside(s.reader()).nav.CurrentParagraph, kGate);
   }
   EXPECT_EQ(s.reader().stepsBack(), kMaxSteps);
   for (int step = 0; step < kMaxSteps; ++step) ASSERT_TRUE(s.reader().StepBack()) << step;
   EXPECT_FALSE(s.reader().StepBack());
   // 130 - 100: the reader is where the 31st choice was made, in the third walk's corridor.
-  EXPECT_EQ(s.reader().nav.CurrentParagraph, kCorridorFirst + 3);
+  EXPECT_EQ(Inside(s.reader()).nav.CurrentParagraph, kCorridorFirst + 3);
 
   // Side pages are no steps; Start at the Beginning forgets them all.
   s.Key(Digit(1));
@@ -108,18 +111,18 @@ TEST(ComfortTest, StepsBackUpToTheLastHundredChoicesAndNotPastTheBeginning) {
   s.Command(command::kBeginning);
   EXPECT_EQ(s.reader().stepsBack(), 0);
   s.Key(kVkBack);
-  EXPECT_EQ(s.reader().nav.CurrentParagraph, kGate);
+  EXPECT_EQ(Inside(s.reader()).nav.CurrentParagraph, kGate);
 }
 
 TEST(ComfortTest, AStepBackRestoresTheFlagsAndTheRestartPoints) {
   Session s(FixtureBook("story"));
   OpenFirstStoryPage(s);
   s.Key(Digit(3));  // Take the lamp
-  ASSERT_EQ(s.reader().bookState.variables[kLampVariable].flag, 1);
+  ASSERT_EQ(Inside(s.reader()).bookState.variables[kLampVariable].flag, 1);
   s.Key(kVkBack);
-  EXPECT_EQ(s.reader().nav.CurrentParagraph, kGate);
-  EXPECT_EQ(s.reader().bookState.variables[kLampVariable].flag, 0);
-  EXPECT_EQ(s.reader().bookState.restartPoints[0].enabled, 1);  // the gate records it again
+  EXPECT_EQ(Inside(s.reader()).nav.CurrentParagraph, kGate);
+  EXPECT_EQ(Inside(s.reader()).bookState.variables[kLampVariable].flag, 0);
+  EXPECT_EQ(Inside(s.reader()).bookState.restartPoints[0].enabled, 1);  // the gate records it again
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/session.h"
+#include "shell/reader_internals.h"
 #include "tests/shell/shell_test.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -15,7 +18,7 @@ TEST(LongRun, ControlSlotsStayBoundedOverManyPages) {
   OpenFirstStoryPage(session);
   const size_t slotsOnFirstPage = session.platform().controls.size();
   ASSERT_GT(slotsOnFirstPage, 0u);
-  const ControlHandle firstButton = session.reader().controls.buttonHandles[0];
+  const ControlHandle firstButton = Inside(session.reader()).controls.buttonHandles[0];
 
   // North and Back, ten thousand times: every page change destroys and makes buttons.
   constexpr int kRounds = 10000;
@@ -27,7 +30,8 @@ TEST(LongRun, ControlSlotsStayBoundedOverManyPages) {
   EXPECT_LE(session.platform().controls.size(), slotsOnFirstPage + 1);
   // The first page's button is gone; its slot holds a newer control now.
   EXPECT_EQ(session.platform().Control(firstButton), nullptr);
-  EXPECT_NE(session.platform().Control(session.reader().controls.buttonHandles[0]), nullptr);
+  EXPECT_NE(session.platform().Control(Inside(session.reader()).controls.buttonHandles[0]),
+            nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Navigation between story and side pages, the command table, Next/Prev, page controls.
+#include "shell/reader_internals.h"
 #include "tests/shell/shell_test.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -24,7 +27,7 @@ TEST_P(SidePageTest, MenuItemOpensASidePageAndReturnComesBack) {
   OpenNorth(session);
   session.Command(c.command);
   EXPECT_EQ(FirstLine(session), c.firstLine);
-  const NavigationState& nav = session.reader().nav;
+  const NavigationState& nav = Inside(session.reader()).nav;
   EXPECT_FALSE(nav.StoryMode);
   EXPECT_EQ(nav.ReturnParagraph, 9);
   EXPECT_TRUE(session.Toolbar().returnOn);
@@ -63,8 +66,8 @@ TEST(Navigation, ToolbarInfoAndRestartAreSidePages) {
   ASSERT_TRUE(session.PressToolbar(toolbar::kRestart));
   EXPECT_EQ(FirstLine(session), "Restart points");
   ASSERT_TRUE(session.PressToolbar(toolbar::kHelp));
-  EXPECT_EQ(session.reader().nav.ReturnParagraph, 9);
-  EXPECT_FALSE(session.reader().nav.StoryMode);
+  EXPECT_EQ(Inside(session.reader()).nav.ReturnParagraph, 9);
+  EXPECT_FALSE(Inside(session.reader()).nav.StoryMode);
 }
 
 TEST(Navigation, ReturnIsInertInStoryMode) {
@@ -74,7 +77,7 @@ TEST(Navigation, ReturnIsInertInStoryMode) {
   const size_t opsBefore = session.platform().ops.size();
   session.Command(command::kReturn);
   EXPECT_EQ(session.platform().ops.size(), opsBefore) << "not even a repaint";
-  EXPECT_EQ(session.reader().nav.CurrentParagraph, 9);
+  EXPECT_EQ(Inside(session.reader()).nav.CurrentParagraph, 9);
 }
 
 TEST(Navigation, NextAndPrevFollowThePageTargets) {
@@ -89,7 +92,7 @@ TEST(Navigation, NextAndPrevFollowThePageTargets) {
 
   ASSERT_TRUE(session.PressToolbar(toolbar::kNext));
   EXPECT_EQ(FirstLine(session), "Corridor 1");
-  EXPECT_EQ(session.reader().nav.ReturnParagraph, 20) << "Next keeps the story mode";
+  EXPECT_EQ(Inside(session.reader()).nav.ReturnParagraph, 20) << "Next keeps the story mode";
   bar = session.Toolbar();
   EXPECT_FALSE(bar.nextOn || bar.prevOn) << "a page without n and p";
   EXPECT_FALSE(session.PressToolbar(toolbar::kNext));
@@ -97,7 +100,7 @@ TEST(Navigation, NextAndPrevFollowThePageTargets) {
   EXPECT_EQ(session.platform().toolbarBitmap[toolbar::kPrev], 1114);
   EXPECT_EQ(session.platform().toolbarBitmap[toolbar::kReturn], 1113);
 
-  session.reader().GoToParagraph(9, 1);
+  Inside(session.reader()).GoToParagraph(9, PageMove::Story);
   EXPECT_TRUE(session.Toolbar().prevOn);  // <p 1>
   EXPECT_EQ(session.platform().toolbarBitmap[toolbar::kPrev], 1110);
   ASSERT_TRUE(session.PressToolbar(toolbar::kPrev));
@@ -119,7 +122,7 @@ TEST(Navigation, StartAtTheBeginningAnsweredNoChangesNothing) {
   EXPECT_EQ(messages[0].caption, "Beginning of Book");
   EXPECT_EQ(session.platform().ops.size(), 1u) << "nothing but the question";
   EXPECT_EQ(FirstLine(session), "Information");
-  EXPECT_EQ(session.reader().bookState.variables[1].flag, 1);
+  EXPECT_EQ(Inside(session.reader()).bookState.variables[1].flag, 1);
 }
 
 TEST(Navigation, StartAtTheBeginningAnsweredYesOnASidePage) {
@@ -128,24 +131,24 @@ TEST(Navigation, StartAtTheBeginningAnsweredYesOnASidePage) {
   ASSERT_TRUE(session.Click("Take the lamp"));  // paragraph 10, lamp held
   session.Command(command::kInformation);
   Reader& reader = session.reader();
-  reader.layout.layoutBold = true;
-  reader.bookState.restartPoints[3].enabled = 1;
+  Inside(reader).layout.layoutBold = true;
+  Inside(reader).bookState.restartPoints[3].enabled = 1;
   session.AnswerYesNo(true);
   session.Command(command::kBeginning);
   EXPECT_EQ(FirstLine(session), "The Gate");
-  EXPECT_TRUE(reader.nav.StoryMode);
-  EXPECT_EQ(reader.nav.ReturnParagraph, 2);
-  EXPECT_EQ(reader.bookState.variables[1].flag, 0);
-  EXPECT_EQ(reader.bookState.restartPoints[3].enabled, 0);
-  EXPECT_EQ(reader.bookState.restartPoints[0].enabled, 1) << "paragraph 2 records it again";
-  EXPECT_FALSE(reader.layout.layoutBold);
+  EXPECT_TRUE(Inside(reader).nav.StoryMode);
+  EXPECT_EQ(Inside(reader).nav.ReturnParagraph, 2);
+  EXPECT_EQ(Inside(reader).bookState.variables[1].flag, 0);
+  EXPECT_EQ(Inside(reader).bookState.restartPoints[3].enabled, 0);
+  EXPECT_EQ(Inside(reader).bookState.restartPoints[0].enabled, 1) << "paragraph 2 records it again";
+  EXPECT_FALSE(Inside(reader).layout.layoutBold);
   EXPECT_FALSE(session.Toolbar().returnOn);
 }
 
 TEST(Navigation, HotwordModesMoveBetweenStoryAndSidePages) {
   Session session(FixtureBook("story"));
   OpenNorth(session);
-  const NavigationState& nav = session.reader().nav;
+  const NavigationState& nav = Inside(session.reader()).nav;
   session.Command(command::kInformation);
   ASSERT_TRUE(session.Click("Lamp details"));  // g: a side page
   EXPECT_EQ(FirstLine(session), "The lamp");
@@ -168,18 +171,19 @@ TEST(Navigation, ButtonWithoutAHotwordLatchesThePage) {
   Session session(FixtureBook("story"));
   OpenFirstStoryPage(session);
   Reader& reader = session.reader();
-  ASSERT_EQ(reader.script.HotwordTable[0].controlId, kPageButtonIdBase);
-  reader.script.HotwordTable[0].controlId = 0;  // "North" now has no hotword
+  ASSERT_EQ(Inside(reader).script.HotwordTable[0].controlId, kPageButtonIdBase);
+  Inside(reader).script.HotwordTable[0].controlId = 0;  // "North" now has no hotword
   session.ClearRecord();
   ASSERT_TRUE(session.Click("North"));
-  EXPECT_TRUE(reader.nav.ActionLatch);
+  EXPECT_TRUE(Inside(reader).nav.ActionLatch);
   EXPECT_TRUE(session.platform().ops.empty()) << "nothing else happens";
   ASSERT_TRUE(session.Click("South"));
-  EXPECT_EQ(reader.nav.CurrentParagraph, 2) << "every control of the page is without effect";
+  EXPECT_EQ(Inside(reader).nav.CurrentParagraph, 2)
+      << "every control of the page is without effect";
 
   // A command that rebuilds the page frees its controls again.
   session.Command(command::kInformation);
-  EXPECT_FALSE(reader.nav.ActionLatch);
+  EXPECT_FALSE(Inside(reader).nav.ActionLatch);
   session.Command(command::kReturn);
   ASSERT_TRUE(session.Click("South"));
   EXPECT_EQ(FirstLine(session), "South");
@@ -189,14 +193,14 @@ TEST(Navigation, CommandsBeyondThePageControlsAreIgnored) {
   Session session(FixtureBook("story"));
   OpenFirstStoryPage(session);
   const Reader& reader = session.reader();
-  ASSERT_EQ(reader.controls.buttonCount, 4);
+  ASSERT_EQ(Inside(reader).controls.buttonCount, 4);
   session.ClearRecord();
   session.Command(kPageButtonIdBase + 4);
   session.Command(kPageButtonIdBase + kMaxButtons + 7);
   session.Command(kEditBoxIdBase, kEditSubmitCode);  // the page has no edit box
   session.Command(505);                              // no entry in the command table
   session.Command(command::kSoundCheckBox);
-  EXPECT_FALSE(reader.nav.ActionLatch);
+  EXPECT_FALSE(Inside(reader).nav.ActionLatch);
   EXPECT_TRUE(session.platform().ops.empty());
   ASSERT_TRUE(session.Click("North"));
   EXPECT_EQ(FirstLine(session), "North");
@@ -223,7 +227,7 @@ TEST_P(AnswerTest, TypedAnswerChoosesTheParagraph) {
   ASSERT_EQ(session.EditBoxes().size(), 1u);
   EXPECT_EQ(session.EditBoxes()[0].maxChars, 4);
   ASSERT_TRUE(session.Type(GetParam().typed));
-  EXPECT_EQ(session.reader().nav.CurrentParagraph, GetParam().paragraph);
+  EXPECT_EQ(Inside(session.reader()).nav.CurrentParagraph, GetParam().paragraph);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AnswerTest,
@@ -238,41 +242,42 @@ TEST(Navigation, EditTextIsCutToTheBoxLimit) {
   OpenFirstStoryPage(session);
   ASSERT_TRUE(session.Click("South"));
   // A control that hands back more than its limit (here: one with no limit of its own).
-  HeadlessControl* box = session.platform().Control(session.reader().controls.editHandles[0]);
+  HeadlessControl* box =
+      session.platform().Control(Inside(session.reader()).controls.editHandles[0]);
   ASSERT_NE(box, nullptr);
   box->maxChars = 0;
   box->text = "blue!";
   session.Command(kEditBoxIdBase, 0x100);  // another notification: ignored
-  EXPECT_EQ(session.reader().nav.CurrentParagraph, 10);
+  EXPECT_EQ(Inside(session.reader()).nav.CurrentParagraph, 10);
   session.Command(kEditBoxIdBase, kEditSubmitCode);
-  EXPECT_STREQ(session.reader().nav.answer, "blue");
-  EXPECT_EQ(session.reader().nav.CurrentParagraph, 21);
+  EXPECT_STREQ(Inside(session.reader()).nav.answer, "blue");
+  EXPECT_EQ(Inside(session.reader()).nav.CurrentParagraph, 21);
 }
 
 TEST(Navigation, ScrollKeysArePostedAndNavigationStartsAtTheTop) {
   Session session(FixtureBook("story"));
   OpenFirstStoryPage(session);
   Reader& reader = session.reader();
-  reader.GoToParagraph(42, 1);
+  Inside(reader).GoToParagraph(42, PageMove::Story);
   ASSERT_EQ(FirstLine(session), "A tall page");
-  ASSERT_GT(reader.scroll.scrollMax, reader.scroll.pageHeight);
+  ASSERT_GT(Inside(reader).scroll.scrollMax, Inside(reader).scroll.pageHeight);
 
   session.Key(kVkEnd);
-  EXPECT_LT(reader.scroll.scrollOrigin, 0);
-  EXPECT_EQ(reader.scroll.scrollOrigin, -session.platform().scrollBar.pos);
+  EXPECT_LT(Inside(reader).scroll.scrollOrigin, 0);
+  EXPECT_EQ(Inside(reader).scroll.scrollOrigin, -session.platform().scrollBar.pos);
   session.Key(kVkHome);
-  EXPECT_EQ(reader.scroll.scrollOrigin, 0);
+  EXPECT_EQ(Inside(reader).scroll.scrollOrigin, 0);
   session.Key(kVkDown);
-  EXPECT_EQ(reader.scroll.scrollOrigin, -kScrollLine);
+  EXPECT_EQ(Inside(reader).scroll.scrollOrigin, -kScrollLine);
   session.Scroll(kSbLineDown);
-  EXPECT_EQ(reader.scroll.scrollOrigin, -2 * kScrollLine);
+  EXPECT_EQ(Inside(reader).scroll.scrollOrigin, -2 * kScrollLine);
 
   const size_t opsBefore = session.platform().ops.size();
   session.Key(kVkReturn);  // not a scroll key
   EXPECT_EQ(session.platform().ops.size(), opsBefore);
 
   session.Command(command::kInformation);
-  EXPECT_EQ(reader.scroll.scrollOrigin, 0);
+  EXPECT_EQ(Inside(reader).scroll.scrollOrigin, 0);
   EXPECT_EQ(session.platform().scrollBar.pos, 0);
 }
 

@@ -7,7 +7,10 @@
 #include <iterator>
 
 #include "platform/posix/progress_file.h"
+#include "shell/reader_internals.h"
 #include "tests/shell/shell_test.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -26,17 +29,18 @@ std::vector<uint8_t> ExpectedFile(std::vector<uint8_t> before, const Reader& rea
   if (before.size() < static_cast<size_t>(kProgressRecordSize)) {
     before.resize(kProgressRecordSize, 0);
   }
-  PutInt16(before, progress::kParagraph, reader.nav.ReturnParagraph);
+  PutInt16(before, progress::kParagraph, Inside(reader).nav.ReturnParagraph);
   PutInt32(before, progress::kMagic, kProgressMagic);
   for (int i = 0; i < kMaxVariables; ++i) {
-    before[SlotOffset(i, progress::kSlotFlag)] = reader.bookState.variables[i].flag;
-    before[SlotOffset(i, progress::kSlotState)] = reader.bookState.variables[i].state;
+    before[SlotOffset(i, progress::kSlotFlag)] = Inside(reader).bookState.variables[i].flag;
+    before[SlotOffset(i, progress::kSlotState)] = Inside(reader).bookState.variables[i].state;
   }
   for (int k = 0; k < kMaxRestartPoints; ++k) {
     for (int b = 0; b < kSnapshotSize; ++b) {
-      before[progress::kSnapshots + k * kSnapshotSize + b] = reader.bookState.snapshots[k][b];
+      before[progress::kSnapshots + k * kSnapshotSize + b] =
+          Inside(reader).bookState.snapshots[k][b];
     }
-    before[progress::kEnabled + k] = reader.bookState.restartPoints[k].enabled;
+    before[progress::kEnabled + k] = Inside(reader).bookState.restartPoints[k].enabled;
   }
   return before;
 }
@@ -55,17 +59,18 @@ void ExpectSameBytes(const std::vector<uint8_t>& actual, const std::vector<uint8
 
 bool VariablesAreFromRecord(const Reader& reader, const std::vector<uint8_t>& record) {
   for (int i = 0; i < kMaxVariables; ++i) {
-    if (reader.bookState.variables[i].flag != record[SlotOffset(i, progress::kSlotFlag)] ||
-        reader.bookState.variables[i].state != record[SlotOffset(i, progress::kSlotState)]) {
+    if (Inside(reader).bookState.variables[i].flag != record[SlotOffset(i, progress::kSlotFlag)] ||
+        Inside(reader).bookState.variables[i].state !=
+            record[SlotOffset(i, progress::kSlotState)]) {
       return false;
     }
   }
   for (int k = 0; k < kMaxRestartPoints; ++k) {
-    if (reader.bookState.restartPoints[k].enabled != record[progress::kEnabled + k]) {
+    if (Inside(reader).bookState.restartPoints[k].enabled != record[progress::kEnabled + k]) {
       return false;
     }
     for (int b = 0; b < kSnapshotSize; ++b) {
-      if (reader.bookState.snapshots[k][b] !=
+      if (Inside(reader).bookState.snapshots[k][b] !=
           record[progress::kSnapshots + k * kSnapshotSize + b]) {
         return false;
       }
@@ -76,7 +81,8 @@ bool VariablesAreFromRecord(const Reader& reader, const std::vector<uint8_t>& re
 
 bool VariablesAreInitial(const Reader& reader) {
   for (int i = 0; i < kMaxVariables; ++i) {
-    if (reader.bookState.variables[i].flag != 0 || reader.bookState.variables[i].state != 0) {
+    if (Inside(reader).bookState.variables[i].flag != 0 ||
+        Inside(reader).bookState.variables[i].state != 0) {
       return false;
     }
   }
@@ -88,7 +94,7 @@ TEST(ProgressFile, FirstRunWritesANewRecord) {
   OpenFirstStoryPage(session);
   ASSERT_TRUE(session.Click("Take the lamp"));  // variable 1 held; paragraph 10
   const Reader& reader = session.reader();
-  ASSERT_EQ(reader.nav.ReturnParagraph, 10);
+  ASSERT_EQ(Inside(reader).nav.ReturnParagraph, 10);
   ASSERT_EQ(session.Close(), 0);
 
   const std::vector<uint8_t> file = session.ProgressFile();
@@ -135,11 +141,11 @@ TEST_P(ResumeTest, LoadsWhatTheFileHoldsAndKeepsTheRestAtExit) {
   session.WriteProgressFile(c.file);
   ASSERT_TRUE(session.Start());
   const Reader& reader = session.reader();
-  EXPECT_EQ(reader.nav.CurrentParagraph, c.paragraph);
-  EXPECT_EQ(reader.nav.ReturnParagraph, c.paragraph);
-  EXPECT_EQ(reader.bookState.ProgressRecord[progress::kSoundOn], c.soundOn);
+  EXPECT_EQ(Inside(reader).nav.CurrentParagraph, c.paragraph);
+  EXPECT_EQ(Inside(reader).nav.ReturnParagraph, c.paragraph);
+  EXPECT_EQ(Inside(reader).bookState.ProgressRecord[progress::kSoundOn], c.soundOn);
   // The opening pages run exactly when the story starts at paragraph 2.
-  EXPECT_EQ(reader.nav.SpecialPage != special::kNone, c.paragraph == kFirstStoryParagraph);
+  EXPECT_EQ(Inside(reader).nav.SpecialPage != special::kNone, c.paragraph == kFirstStoryParagraph);
   if (c.fromRecord) {
     EXPECT_TRUE(VariablesAreFromRecord(reader, c.file));
   } else {
@@ -203,7 +209,7 @@ TEST(ProgressFile, QuittingOnASidePageSavesTheStoryParagraph) {
   ASSERT_TRUE(session.Start());
   session.Command(command::kInformation);
   ASSERT_TRUE(session.Click("Lamp details"));  // a side page reached from a side page
-  ASSERT_EQ(session.reader().nav.CurrentParagraph, 12);
+  ASSERT_EQ(Inside(session.reader()).nav.CurrentParagraph, 12);
   ASSERT_EQ(session.Close(), 0);
   EXPECT_EQ(Int16At(session.ProgressFile(), progress::kParagraph), 20);
 
@@ -311,12 +317,12 @@ TEST(ProgressFile, WriteCutOffAtExitLeavesThePreviousRecordWhole) {
   ASSERT_TRUE(session.Click("On"));  // saved: paragraph 21
   const std::vector<uint8_t> saved = session.ProgressFile();
   ASSERT_EQ(Int16At(saved, progress::kParagraph), 21);
-  session.reader().bookState.variables[3].flag = 7;  // a change the last save must carry
+  Inside(session.reader()).bookState.variables[3].flag = 7;  // a change the last save must carry
   session.platform().failWriteAfter = 4096;
   EXPECT_EQ(session.Close(), 1);
   ASSERT_FALSE(session.Messages().empty());
   EXPECT_EQ(session.Messages().back().text, "The progress could not be saved");
-  EXPECT_TRUE(session.reader().shell.saveFailed);
+  EXPECT_TRUE(Inside(session.reader()).shell.saveFailed);
   ExpectSameBytes(session.ProgressFile(), saved);
   EXPECT_FALSE(std::filesystem::exists(session.directory() + "/" + kProgressTempFileName));
 

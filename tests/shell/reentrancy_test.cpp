@@ -1,6 +1,9 @@
 // A message box raised while a page is built runs a modal loop: the events that arrive
 // meanwhile must neither rebuild nor use the half-built page.
+#include "shell/reader_internals.h"
 #include "tests/shell/shell_test.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -42,10 +45,10 @@ TEST(Reentrancy, EventsDuringABuildsMessageBoxWaitForTheBuild) {
   EXPECT_EQ(CountOps(session, HeadlessOp::ToolbarSet), 3) << "one rebuild in all";
 
   const Reader& reader = session.reader();
-  EXPECT_EQ(reader.nav.CurrentParagraph, 3);
-  EXPECT_TRUE(reader.nav.StoryMode) << "the menu item was not acted on";
-  EXPECT_FALSE(reader.nav.ActionLatch) << "nor the click";
-  EXPECT_FALSE(reader.shell.building);
+  EXPECT_EQ(Inside(reader).nav.CurrentParagraph, 3);
+  EXPECT_TRUE(Inside(reader).nav.StoryMode) << "the menu item was not acted on";
+  EXPECT_FALSE(Inside(reader).nav.ActionLatch) << "nor the click";
+  EXPECT_FALSE(Inside(reader).shell.building);
   EXPECT_EQ(session.PageText(), "Broken\nA bad number: and on.[Away]");
 
   // The page was painted once the build had completed.

@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "platform/headless/session.h"
+#include "shell/reader_internals.h"
+
+using qm::internal::Inside;
 
 namespace qm {
 const Book& StoryBook();
@@ -24,7 +27,7 @@ bool RunSession() {
   for (int choice = 0; choice < kChoices; ++choice) {
     if (!session.Click(choice == 0 ? "Corridor" : "On")) return false;
   }
-  const bool arrived = session.reader().nav.CurrentParagraph == kLastCorridor;
+  const bool arrived = Inside(session.reader()).nav.CurrentParagraph == kLastCorridor;
   return session.Close() == 0 && arrived;
 }
 

@@ -3,7 +3,10 @@
 #include <map>
 #include <memory>
 
+#include "shell/reader_internals.h"
 #include "tools/bookc/packing.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 
@@ -30,7 +33,8 @@ std::string FirstLine(const Session& session) {
 void OpenFirstStoryPage(Session& session) {
   ASSERT_TRUE(session.Start());
   session.Wait(2 * kOpeningTimerMs);
-  ASSERT_EQ(session.reader().nav.SpecialPage, special::kNone) << "not on the book details page";
+  ASSERT_EQ(Inside(session.reader()).nav.SpecialPage, special::kNone)
+      << "not on the book details page";
   session.Command(command::kNext);
 }
 

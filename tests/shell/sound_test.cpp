@@ -1,5 +1,8 @@
 // Sound effects of the markup, honouring the sound option.
+#include "shell/reader_internals.h"
 #include "tests/shell/shell_test.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -51,10 +54,10 @@ TEST(Sound, NumbersOutsideTheTableAreReportedAndIgnored) {
     ASSERT_TRUE(session.Start());
     session.ClearRecord();
     Reader& reader = session.reader();
-    reader.bookState.ProgressRecord[progress::kSoundOn] = soundOn;
-    reader.PlaySoundNumber(2);  // the book has two sounds
-    reader.PlaySoundNumber(-1);
-    reader.PlaySoundNumber(kMaxSounds);
+    Inside(reader).bookState.ProgressRecord[progress::kSoundOn] = soundOn;
+    Inside(reader).PlaySoundNumber(2);  // the book has two sounds
+    Inside(reader).PlaySoundNumber(-1);
+    Inside(reader).PlaySoundNumber(kMaxSounds);
     EXPECT_TRUE(session.Sounds().empty());
     std::vector<std::string> messages;
     for (const SessionMessage& message : session.Messages()) messages.push_back(message.text);
@@ -62,7 +65,7 @@ TEST(Sound, NumbersOutsideTheTableAreReportedAndIgnored) {
               (std::vector<std::string>{"Sound 2 does not exist", "Sound -1 does not exist",
                                         "Sound 23 does not exist"}))
         << "sound option " << int{soundOn};
-    reader.PlaySoundNumber(1);
+    Inside(reader).PlaySoundNumber(1);
     EXPECT_EQ(session.Sounds(),
               soundOn ? std::vector<std::string>{"DRUM"} : std::vector<std::string>{});
   }

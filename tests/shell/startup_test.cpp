@@ -1,6 +1,9 @@
 // Start-up: the window and fonts from the screen, the toolbar, the opening pages.
 #include "quenmoor_version.h"
+#include "shell/reader_internals.h"
 #include "tests/shell/shell_test.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 namespace {
@@ -62,10 +65,11 @@ TEST(StartUp, WindowIsCreatedSizedThenShownThenPainted) {
                                                   HeadlessOp::ShowWindow, HeadlessOp::Repaint}));
   const Reader& reader = session.reader();
   const Rect client = session.platform().ClientRect();
-  EXPECT_EQ(reader.shell.InitialClientRect, client);
-  EXPECT_EQ(reader.shell.PageRect, (Rect{0, 0, client.right, client.bottom - kToolbarHeight}));
-  EXPECT_EQ(reader.scroll.pageHeight, client.bottom - kScrollPageMargin);
-  EXPECT_FALSE(reader.layout.layoutBold);
+  EXPECT_EQ(Inside(reader).window.InitialClientRect, client);
+  EXPECT_EQ(Inside(reader).window.PageRect,
+            (Rect{0, 0, client.right, client.bottom - kToolbarHeight}));
+  EXPECT_EQ(Inside(reader).scroll.pageHeight, client.bottom - kScrollPageMargin);
+  EXPECT_FALSE(Inside(reader).layout.layoutBold);
 }
 
 TEST(StartUp, ToolbarSpreadsOverTheClientWidth) {
@@ -148,9 +152,9 @@ TEST(Opening, FirstStartRunsTheOpeningPagesOnTimerOne) {
 
   ASSERT_TRUE(session.PressToolbar(toolbar::kNext));
   EXPECT_EQ(FirstLine(session), "The Gate");
-  EXPECT_EQ(session.reader().nav.CurrentParagraph, 2);
-  EXPECT_EQ(session.reader().nav.ReturnParagraph, 2);
-  EXPECT_TRUE(session.reader().nav.StoryMode);
+  EXPECT_EQ(Inside(session.reader()).nav.CurrentParagraph, 2);
+  EXPECT_EQ(Inside(session.reader()).nav.ReturnParagraph, 2);
+  EXPECT_TRUE(Inside(session.reader()).nav.StoryMode);
   EXPECT_FALSE(session.Toolbar().returnOn);
   EXPECT_EQ(session.Close(), 0);
   EXPECT_EQ(session.ProgressFile().size(), static_cast<size_t>(kProgressRecordSize));
@@ -176,7 +180,7 @@ TEST(Opening, InstructionsButtonOpensHelpAsASidePage) {
   EXPECT_EQ(FirstLine(session),
             "The buttons below the Horizontal line at the bottom of the "
             "screen have the following actions. ");
-  EXPECT_FALSE(session.reader().nav.StoryMode);
+  EXPECT_FALSE(Inside(session.reader()).nav.StoryMode);
   EXPECT_TRUE(session.Toolbar().returnOn);
   ASSERT_TRUE(session.PressToolbar(toolbar::kReturn));
   EXPECT_EQ(FirstLine(session), "The Gate");
@@ -188,7 +192,7 @@ TEST(Opening, NavigationDuringTheOpeningPassesThroughTheRemainingPages) {
   ASSERT_TRUE(session.Start());
   session.Command(command::kObjective);
   EXPECT_EQ(session.PageText(), "[pic 1828]\nThe Test Gate\n");
-  EXPECT_EQ(session.reader().nav.CurrentParagraph, kObjectiveParagraph);
+  EXPECT_EQ(Inside(session.reader()).nav.CurrentParagraph, kObjectiveParagraph);
   session.Wait(kOpeningTimerMs);
   EXPECT_EQ(FirstLine(session), "The Test Gate");
   EXPECT_TRUE(session.Toolbar().returnOn) << "a side page was asked for";
@@ -215,7 +219,7 @@ TEST(Opening, ResumingElsewhereSkipsTheOpeningPages) {
   ASSERT_TRUE(session.Start());
   EXPECT_EQ(FirstLine(session), "Corridor 1");
   EXPECT_FALSE(session.platform().timerRunning);
-  EXPECT_EQ(session.reader().nav.SpecialPage, special::kNone);
+  EXPECT_EQ(Inside(session.reader()).nav.SpecialPage, special::kNone);
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 
 #include "platform/headless/headless_platform.h"
 #include "shell/reader.h"
+#include "shell/reader_internals.h"
 #include "tests/support/test_book.h"
+
+using qm::internal::Inside;
 
 namespace qm::test {
 
@@ -30,33 +33,33 @@ class EngineTest : public ::testing::Test {
   // 506 x 658 client area, sounds on, the random generator seeded with 0.
   Reader& Make() {
     reader = std::make_unique<Reader>(testBook.book(), platform);
-    reader->layout.fontLineHeight = 16;
-    reader->layout.averageCharWidth = 7;
-    reader->layout.tabWidth = 14;
-    reader->shell.InitialClientRect = Rect{0, 0, 506, 658};
-    reader->shell.PageRect = Rect{0, 0, 506, 633};
-    reader->layout.rightLimit = 506 - kRightMargin;
-    reader->bookState.ProgressRecord[progress::kSoundOn] = 1;
-    reader->SeedRandom(0);
+    Inside(*reader).layout.fontLineHeight = 16;
+    Inside(*reader).layout.averageCharWidth = 7;
+    Inside(*reader).layout.tabWidth = 14;
+    Inside(*reader).window.InitialClientRect = Rect{0, 0, 506, 658};
+    Inside(*reader).window.PageRect = Rect{0, 0, 506, 633};
+    Inside(*reader).layout.rightLimit = 506 - kRightMargin;
+    Inside(*reader).bookState.ProgressRecord[progress::kSoundOn] = 1;
+    Inside(*reader).pageScript.SeedRandom(0);
     return *reader;
   }
 
   // Builds a page from markup as the rebuild does (display list and controls emptied).
   void Build(const std::string& markup) {
     if (!reader) Make();
-    reader->DestroyPageControls();
-    reader->ClearDisplayList();
-    ASSERT_LT(markup.size(), sizeof reader->bookState.PageText);
-    std::memcpy(reader->bookState.PageText, markup.c_str(), markup.size() + 1);
-    reader->RunPageScript(reader->bookState.PageText);
+    Inside(*reader).page.DestroyPageControls();
+    Inside(*reader).page.ClearDisplayList();
+    ASSERT_LT(markup.size(), sizeof Inside(*reader).shell.PageText);
+    std::memcpy(Inside(*reader).shell.PageText, markup.c_str(), markup.size() + 1);
+    Inside(*reader).pageScript.RunPageScript(Inside(*reader).shell.PageText);
   }
 
   // The display list as text: T:text | H:text | B b | AL AC AR | P U Tab | Pic<id>[i] |
   // Edit<n> | Btn<n>, separated by '|'.
   std::string Items() const {
     std::string out;
-    for (int i = 0; i < reader->display.itemCount; ++i) {
-      const DisplayItem& item = reader->display.items[i];
+    for (int i = 0; i < Inside(*reader).display.itemCount; ++i) {
+      const DisplayItem& item = Inside(*reader).display.items[i];
       if (!out.empty()) out += '|';
       switch (item.kind) {
         case ItemText:

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "shell/reader_internals.h"
 #include "tests/tools/fixture_books.h"
 #include "tools/bookc/recorded_starts.h"
+
+using qm::internal::Inside;
 
 namespace bookc {
 namespace {
@@ -203,16 +206,16 @@ TEST(PlayTest, RunsFromARestartPointBeginFromRecordedStates) {
   ASSERT_NE(withKey, gathered.states.end());
   qm::Session session(book.compiled.book());
   session.platform().recording = false;
-  session.reader().nav.SpecialPage = qm::special::kNone;
+  Inside(session.reader()).nav.SpecialPage = qm::special::kNone;
   ASSERT_TRUE(session.Start());
   std::string error;
   ASSERT_TRUE(BeginAtRecordedStart(session, *withKey, 0, &error)) << error;
   const qm::Reader& reader = session.reader();
-  EXPECT_EQ(reader.nav.CurrentParagraph, 20);
-  EXPECT_TRUE(reader.nav.StoryMode);
+  EXPECT_EQ(Inside(reader).nav.CurrentParagraph, 20);
+  EXPECT_TRUE(Inside(reader).nav.StoryMode);
   for (int v = 0; v < qm::kMaxVariables; ++v) {
-    EXPECT_EQ(reader.bookState.variables[v].flag, withKey->snapshots[0][2 * v]) << v;
-    EXPECT_EQ(reader.bookState.variables[v].state, withKey->snapshots[0][2 * v + 1]) << v;
+    EXPECT_EQ(Inside(reader).bookState.variables[v].flag, withKey->snapshots[0][2 * v]) << v;
+    EXPECT_EQ(Inside(reader).bookState.variables[v].state, withKey->snapshots[0][2 * v + 1]) << v;
   }
 
   options.startRestart = 0;

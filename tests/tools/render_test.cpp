@@ -64,7 +64,7 @@ TEST(RenderTest, ItemsControlsAndTargetsOfAPage) {
       R"({"type":"control","control":"button","id":5000,"text":"To the gate","width":89,"height":20,"bold":0})"));
   EXPECT_TRUE(Has(
       lines,
-      R"({"type":"control","control":"button","id":5001,"text":"","width":80,"height":60,"bold":0})"));
+      R"({"type":"control","control":"picture","id":5001,"text":"","width":80,"height":60,"bold":0})"));
 }
 
 TEST(RenderTest, PresetsChoicesAndChanges) {

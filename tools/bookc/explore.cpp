@@ -18,12 +18,15 @@
 #include <unordered_set>
 #include <utility>
 
+#include "shell/reader_internals.h"
 #include "tools/bookc/analysis.h"
 #include "tools/bookc/cp1252.h"
 #include "tools/bookc/json.h"
 #include "tools/bookc/locked_session.h"
 #include "tools/bookc/markup.h"
 #include "tools/bookc/preview.h"
+
+using qm::internal::Inside;
 
 namespace bookc {
 
@@ -285,8 +288,8 @@ class Worker {
     session_ = std::make_unique<LockedSession>(book_, "");
     qm::Session& s = **session_;
     s.platform().recording = false;
-    s.reader().nav.SpecialPage = qm::special::kNone;
-    s.reader().SeedRandom(kBuildSeed);
+    Inside(s.reader()).nav.SpecialPage = qm::special::kNone;
+    Inside(s.reader()).pageScript.SeedRandom(kBuildSeed);
     s.platform().beforeRepaint = [this] { Capture(); };
     s.duringMessageBox = [this](qm::Session&, const qm::SessionMessage& message) {
       if (message.yesNo || !building_) return;
@@ -322,7 +325,7 @@ class Worker {
     Load(key, kBuildSeed);
     qm::Session& s = session();
     s.Command(qm::command::kRestart);
-    const qm::ScriptState& script = s.reader().script;
+    const qm::ScriptState& script = Inside(s.reader()).script;
     for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
       const qm::Hotword& h = script.HotwordTable[i];
       if (h.kind != 'u' || h.variable != k || h.controlId == 0) continue;
@@ -373,7 +376,7 @@ class Worker {
 };
 
 void Worker::Capture() {
-  if (!capturing_ || !session().reader().nav.RebuildPending) return;
+  if (!capturing_ || !Inside(session().reader()).nav.RebuildPending) return;
   captured_ = Successor{};
   Encode(&captured_);
 }
@@ -382,13 +385,13 @@ void Worker::Encode(Successor* out) {
   const qm::Reader& r = session().reader();
   Bytes& key = out->key;
   key.clear();
-  PutInt16(&key, r.nav.CurrentParagraph);
-  PutInt16(&key, r.nav.ReturnParagraph);
-  key.push_back(r.nav.StoryMode ? 1 : 0);
+  PutInt16(&key, Inside(r).nav.CurrentParagraph);
+  PutInt16(&key, Inside(r).nav.ReturnParagraph);
+  key.push_back(Inside(r).nav.StoryMode ? 1 : 0);
   key.push_back(0);
   int n = 0;
   for (int v = 0; v < qm::kMaxVariables; ++v) {
-    const qm::VariableBytes& b = r.bookState.variables[v];
+    const qm::VariableBytes& b = Inside(r).bookState.variables[v];
     if (b.flag == 0 && b.state == 0) continue;
     key.push_back(static_cast<uint8_t>(v));
     key.push_back(b.flag);
@@ -398,14 +401,15 @@ void Worker::Encode(Successor* out) {
   key[5] = static_cast<uint8_t>(n);
   uint16_t enabled = 0;
   for (int k = 0; k < qm::kMaxRestartPoints; ++k) {
-    if (r.bookState.restartPoints[k].enabled) enabled = static_cast<uint16_t>(enabled | (1u << k));
+    if (Inside(r).bookState.restartPoints[k].enabled)
+      enabled = static_cast<uint16_t>(enabled | (1u << k));
   }
   PutInt16(&key, enabled);
   for (int k = 0; k < qm::kMaxRestartPoints; ++k) {
     if ((enabled & (1u << k)) == 0) continue;
-    PutInt16(&key, r.bookState.restartPoints[k].paragraph);
+    PutInt16(&key, Inside(r).bookState.restartPoints[k].paragraph);
     Snapshot snapshot;
-    std::memcpy(snapshot.data(), r.bookState.snapshots[k], snapshot.size());
+    std::memcpy(snapshot.data(), Inside(r).bookState.snapshots[k], snapshot.size());
     uint32_t id = parentSnapshot_[k];
     if (id == kNoState || snapshots_[id] != snapshot) id = snapshots_.Find(snapshot);
     if (id == kNoState) {
@@ -420,29 +424,30 @@ void Worker::Encode(Successor* out) {
 void Worker::Load(std::span<const uint8_t> key, uint32_t buildSeed) {
   qm::Reader& r = session().reader();
   Decode(key, &decoded_);
-  for (int v = 0; v < qm::kMaxVariables; ++v) r.bookState.variables[v] = decoded_.variables[v];
+  for (int v = 0; v < qm::kMaxVariables; ++v)
+    Inside(r).bookState.variables[v] = decoded_.variables[v];
   parentSnapshot_.fill(kNoState);
   for (int k = 0; k < qm::kMaxRestartPoints; ++k) {
-    qm::RestartPoint& point = r.bookState.restartPoints[k];
+    qm::RestartPoint& point = Inside(r).bookState.restartPoints[k];
     if ((decoded_.enabled & (1u << k)) == 0) {
       point.enabled = 0;
-      std::memset(r.bookState.snapshots[k], 0, qm::kSnapshotSize);
+      std::memset(Inside(r).bookState.snapshots[k], 0, qm::kSnapshotSize);
       continue;
     }
     point.enabled = 1;
     point.paragraph = decoded_.restartParagraph[k];
     parentSnapshot_[k] = decoded_.snapshot[k];
-    std::memcpy(r.bookState.snapshots[k], snapshots_[decoded_.snapshot[k]].data(),
+    std::memcpy(Inside(r).bookState.snapshots[k], snapshots_[decoded_.snapshot[k]].data(),
                 qm::kSnapshotSize);
   }
-  r.nav.CurrentParagraph = static_cast<int16_t>(decoded_.paragraph);
-  r.nav.ReturnParagraph = static_cast<int16_t>(decoded_.returnParagraph);
-  r.nav.StoryMode = decoded_.story;
-  r.nav.SpecialPage = qm::special::kNone;
-  r.nav.ActionLatch = false;
-  r.nav.RebuildPending = true;
-  r.layout.layoutBold = false;
-  r.SeedRandom(buildSeed);
+  Inside(r).nav.CurrentParagraph = static_cast<int16_t>(decoded_.paragraph);
+  Inside(r).nav.ReturnParagraph = static_cast<int16_t>(decoded_.returnParagraph);
+  Inside(r).nav.StoryMode = decoded_.story;
+  Inside(r).nav.SpecialPage = qm::special::kNone;
+  Inside(r).nav.ActionLatch = false;
+  Inside(r).nav.RebuildPending = true;
+  Inside(r).layout.layoutBold = false;
+  Inside(r).pageScript.SeedRandom(buildSeed);
   capturing_ = false;
   building_ = true;
   session().Paint();
@@ -496,7 +501,7 @@ std::vector<Choice> Worker::CollectChoices() {
     page.push_back(Choice{Choice::Toolbar, qm::toolbar::kNext, "", 0, "Next", 1, true});
   // A uniformly random reader picks one page control (a box counts once) or Next, and on a
   // side page may also go back.
-  const bool side = !r.nav.StoryMode;
+  const bool side = !Inside(r).nav.StoryMode;
   double ways = 0;
   for (const Choice& c : page) ways += c.weight;
   if (side && bar.returnOn) ways += 1;
@@ -504,9 +509,10 @@ std::vector<Choice> Worker::CollectChoices() {
   std::vector<Choice> choices;
   for (Choice& c : page) {
     c.weight /= ways;
-    const qm::Hotword* h =
-        c.kind == Choice::Page ? r.FindHotword(static_cast<int16_t>(c.id)) : nullptr;
-    if (h != nullptr && (h->kind == 'L' || h->kind == 'd') && !r.nav.InfoPageActive) {
+    const qm::Hotword* h = c.kind == Choice::Page
+                               ? Inside(r).pageScript.FindHotword(static_cast<int16_t>(c.id))
+                               : nullptr;
+    if (h != nullptr && (h->kind == 'L' || h->kind == 'd') && !Inside(r).nav.InfoPageActive) {
       AddRolls(*h, c, &choices);
     } else {
       choices.push_back(c);
@@ -528,7 +534,7 @@ std::vector<Choice> Worker::CollectChoices() {
 
 void Worker::Perform(const Choice& choice) {
   qm::Session& s = session();
-  if (choice.roll > 0) s.reader().SeedRandom(SeedGiving(choice.roll - 1));
+  if (choice.roll > 0) Inside(s.reader()).pageScript.SeedRandom(SeedGiving(choice.roll - 1));
   switch (choice.kind) {
     case Choice::Page:
     case Choice::Menu:
@@ -595,8 +601,8 @@ Expansion Worker::Expand(std::span<const uint8_t> key) {
       }
     }
     qm::Reader& r = session().reader();
-    story = r.nav.StoryMode;
-    e.randomBuild = e.randomBuild || r.script.randomState != seed;
+    story = Inside(r).nav.StoryMode;
+    e.randomBuild = e.randomBuild || Inside(r).script.randomState != seed;
     if (paragraph == variantsParagraph_) {
       e.variant = true;
       const std::string text = session().PageText();

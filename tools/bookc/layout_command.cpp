@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "shell/reader_internals.h"
 #include "tools/bookc/commands.h"
 #include "tools/bookc/json.h"
 #include "tools/bookc/preview.h"
+
+using qm::internal::Inside;
 
 namespace bookc {
 
@@ -62,11 +65,11 @@ struct ControlRef {
 };
 
 ControlRef FindControl(const qm::Reader& r, qm::ControlHandle handle) {
-  for (int i = 0; i < r.controls.editCount && i < qm::kMaxEditBoxes; ++i) {
-    if (r.controls.editHandles[i] == handle) return {"edit", i};
+  for (int i = 0; i < Inside(r).controls.editCount && i < qm::kMaxEditBoxes; ++i) {
+    if (Inside(r).controls.editHandles[i] == handle) return {"edit", i};
   }
-  for (int i = 0; i < r.controls.buttonCount && i < qm::kMaxButtons; ++i) {
-    if (r.controls.buttonHandles[i] == handle) return {"button", i};
+  for (int i = 0; i < Inside(r).controls.buttonCount && i < qm::kMaxButtons; ++i) {
+    if (Inside(r).controls.buttonHandles[i] == handle) return {"button", i};
   }
   return {"none", -1};
 }
@@ -140,15 +143,15 @@ void AppendPassLine(std::string* out, int number) {
 // Builds the page the options ask for, as a rebuild does, and leaves it unpainted.
 void BuildPage(Preview& preview) {
   qm::Reader& r = preview.reader();
-  r.SetPageHeight(preview.options().clientHeight);  // the window's size change
+  Inside(r).page.SetPageHeight(preview.options().clientHeight);  // the window's size change
   preview.BuildPage();
   if (!preview.options().hasChoose) return;
   int paragraph = 0;
   int mode = 0;
-  if (!preview.Choose(&paragraph, &mode) || !r.nav.RebuildPending) return;
+  if (!preview.Choose(&paragraph, &mode) || !Inside(r).nav.RebuildPending) return;
   // The choice went to another page: rebuild it as the reader does (no opening pages).
-  r.nav.SpecialPage = qm::special::kNone;
-  r.RebuildPage();
+  Inside(r).nav.SpecialPage = qm::special::kNone;
+  Inside(r).RebuildPage();
 }
 
 // Paints completely (with the extra repaint when one is asked for) and returns the calls of
@@ -158,22 +161,22 @@ std::string PaintAndDump(Preview& preview) {
   qm::HeadlessPlatform& p = preview.platform();
   p.Attach(&r);
   // The previous page left its pass with a line of the font's height.
-  r.layout.lineHeight = r.layout.fontLineHeight;
+  Inside(r).layout.lineHeight = Inside(r).layout.fontLineHeight;
   std::string out;
   int pass = 0;
   bool scrolled = false;
   if (preview.options().scrollY > 0) {
-    r.PaintPage();  // lays the page out, so the range allows the position
+    Inside(r).PaintPage();  // lays the page out, so the range allows the position
     p.ClearOps();
-    const int32_t before = r.scroll.bar.pos;
+    const int32_t before = Inside(r).scroll.bar.pos;
     // The scroll repaints at once; its repaint call starts the first pass of the dump.
-    r.ScrollPage(qm::kSbThumbTrack, preview.options().scrollY);
-    scrolled = r.scroll.bar.pos != before;
+    Inside(r).page.ScrollPage(qm::kSbThumbTrack, preview.options().scrollY);
+    scrolled = Inside(r).scroll.bar.pos != before;
   }
   if (!scrolled) {
     p.ClearOps();
     AppendPassLine(&out, ++pass);
-    r.PaintPage();
+    Inside(r).PaintPage();
   }
   for (const qm::HeadlessOp& op : p.ops) {
     if (op.type == qm::HeadlessOp::Repaint) {
@@ -183,8 +186,8 @@ std::string PaintAndDump(Preview& preview) {
     const Json line = DumpLine(r, op);
     if (!line.is_null()) AppendJsonLine(&out, line);
   }
-  AppendJsonLine(&out, {{"type", "page"}, {"height", r.scroll.lastPageHeight}});
-  const qm::ScrollBarState& bar = r.scroll.bar;
+  AppendJsonLine(&out, {{"type", "page"}, {"height", Inside(r).scroll.lastPageHeight}});
+  const qm::ScrollBarState& bar = Inside(r).scroll.bar;
   AppendJsonLine(&out,
                  {{"type", "scroll"}, {"max", bar.max}, {"page", bar.page}, {"pos", bar.pos}});
   return out;

@@ -14,10 +14,13 @@
 #include <utility>
 
 #include "platform/headless/session.h"
+#include "shell/reader_internals.h"
 #include "tools/bookc/cp1252.h"
 #include "tools/bookc/locked_session.h"
 #include "tools/bookc/markup.h"
 #include "tools/bookc/recorded_starts.h"
+
+using qm::internal::Inside;
 
 namespace bookc {
 
@@ -89,7 +92,7 @@ std::string Bracketed(const std::string& text) { return "[" + text + "]"; }
 // The page the page's button with this command id goes to (for a roll, its first); 0 when
 // the hotwords do not say.
 int ButtonTarget(const qm::Reader& reader, int controlId) {
-  const qm::ScriptState& script = reader.script;
+  const qm::ScriptState& script = Inside(reader).script;
   for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
     const qm::Hotword& h = script.HotwordTable[i];
     if (h.controlId == controlId) return h.target + 1;
@@ -325,21 +328,21 @@ void Player::Play(int run) {
   // Nothing reads the recorded platform calls: message boxes arrive through the callback.
   s.platform().recording = false;
   // A fresh start goes straight to paragraph 2 in story mode, without the opening pages.
-  reader.nav.SpecialPage = qm::special::kNone;
-  reader.SeedRandom(static_cast<uint32_t>(random.Next()));
+  Inside(reader).nav.SpecialPage = qm::special::kNone;
+  Inside(reader).pageScript.SeedRandom(static_cast<uint32_t>(random.Next()));
 
   PlayPath path;
   s.duringMessageBox = [&](qm::Session& session, const qm::SessionMessage& message) {
     if (message.yesNo) return;
     PlayPath here = path;
-    here.push_back(
-        PlayStep{session.reader().nav.CurrentParagraph, session.reader().nav.StoryMode, ""});
+    here.push_back(PlayStep{Inside(session.reader()).nav.CurrentParagraph,
+                            Inside(session.reader()).nav.StoryMode, ""});
     AddFinding(&report_.errorBoxes, Windows1252ToUtf8(message.text),
-               session.reader().nav.CurrentParagraph, here);
+               Inside(session.reader()).nav.CurrentParagraph, here);
   };
   std::vector<int> shown(pages_.size(), 0);
   const auto finish = [&](PlayStop how, int paragraph) {
-    path.push_back(PlayStep{paragraph, reader.nav.StoryMode, ""});
+    path.push_back(PlayStep{paragraph, Inside(reader).nav.StoryMode, ""});
     Stop(how, paragraph, path);
     for (size_t n = 0; n < shown.size(); ++n) {
       if (shown[n] > 0) ++report_.visits[n];
@@ -347,17 +350,17 @@ void Player::Play(int run) {
     report_.totalSteps += static_cast<int>(PathLength(path));
     if (options_.observer != nullptr) options_.observer->Ended(run);
   };
-  if (!locked.Start()) return finish(PlayStop::Closed, reader.nav.CurrentParagraph);
+  if (!locked.Start()) return finish(PlayStop::Closed, Inside(reader).nav.CurrentParagraph);
   if (options_.beginning && !options_.beginning(run, s)) {
-    return finish(PlayStop::Closed, reader.nav.CurrentParagraph);
+    return finish(PlayStop::Closed, Inside(reader).nav.CurrentParagraph);
   }
   if (options_.observer != nullptr) options_.observer->Moved(run, reader);
 
   std::vector<Action> choices;
   std::vector<Action> other;
   for (int step = 0;; ++step) {
-    const int paragraph = reader.nav.CurrentParagraph;
-    const bool story = reader.nav.StoryMode;
+    const int paragraph = Inside(reader).nav.CurrentParagraph;
+    const bool story = Inside(reader).nav.StoryMode;
     const bool inBook = paragraph >= 1 && paragraph < static_cast<int>(shown.size());
     if (inBook && ++shown[static_cast<size_t>(paragraph)] > options_.loopLimit) {
       return finish(PlayStop::Loop, paragraph);
@@ -373,7 +376,7 @@ void Player::Play(int run) {
     path.push_back(PlayStep{paragraph, story, action.label});
     if (path.size() >= 2 * kKeptSteps) DropOldSteps(&path);
     Perform(s, action);
-    if (!s.running()) return finish(PlayStop::Closed, reader.nav.CurrentParagraph);
+    if (!s.running()) return finish(PlayStop::Closed, Inside(reader).nav.CurrentParagraph);
     if (options_.observer != nullptr) options_.observer->Moved(run, reader);
 
     const bool pageChoice = action.kind == Action::PageCommand || action.kind == Action::Answer;
@@ -382,7 +385,8 @@ void Player::Play(int run) {
       page.nextSeen = page.nextSeen || s.Toolbar().nextOn || action.label == "Next";
       if (pageChoice) {
         ++page.made;
-        if (reader.nav.CurrentParagraph != paragraph || !reader.nav.StoryMode) ++page.left;
+        if (Inside(reader).nav.CurrentParagraph != paragraph || !Inside(reader).nav.StoryMode)
+          ++page.left;
       }
     }
   }
@@ -488,7 +492,7 @@ std::string ParagraphHeading(const ParagraphSource& paragraph) {
 
 std::vector<std::string> AcceptedAnswers(const qm::Reader& reader, int controlId) {
   std::vector<std::string> answers;
-  const qm::ScriptState& script = reader.script;
+  const qm::ScriptState& script = Inside(reader).script;
   for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
     const qm::Hotword& h = script.HotwordTable[i];
     if (h.controlId != controlId || h.kind != 'S') continue;
@@ -505,7 +509,7 @@ std::string WrongAnswer(const std::vector<std::string>& accepted) {
   std::string wrong = kWrongAnswer;
   const auto matches = [&] {
     return std::any_of(accepted.begin(), accepted.end(), [&](const std::string& a) {
-      return qm::Reader::CompareAnswer(a.c_str(), wrong.c_str()) == 0;
+      return qm::PageScript::CompareAnswer(a.c_str(), wrong.c_str()) == 0;
     });
   };
   while (matches()) wrong += 'q';
@@ -514,18 +518,18 @@ std::string WrongAnswer(const std::vector<std::string>& accepted) {
 
 bool StartFromRestartPoint(qm::Session& session, int k, std::string* error) {
   qm::Reader& reader = session.reader();
-  if (!reader.ValidRestartPoint(k)) {
+  if (!Inside(reader).story.ValidRestartPoint(k)) {
     *error = "the book has no restart point " + std::to_string(k);
     return false;
   }
-  const qm::RestartPoint& point = reader.bookState.restartPoints[k];
-  reader.SaveRestartPoint(k, static_cast<int16_t>(point.paragraph + 1));
+  const qm::RestartPoint& point = Inside(reader).bookState.restartPoints[k];
+  Inside(reader).story.SaveRestartPoint(k, static_cast<int16_t>(point.paragraph + 1));
   return PressRestartButton(session, k, error);
 }
 
 bool PressRestartButton(qm::Session& session, int k, std::string* error) {
   session.Command(qm::command::kRestart);
-  const qm::ScriptState& script = session.reader().script;
+  const qm::ScriptState& script = Inside(session.reader()).script;
   for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
     const qm::Hotword& h = script.HotwordTable[i];
     if (h.kind != 'u' || h.variable != k || h.controlId == 0) continue;

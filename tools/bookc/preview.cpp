@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "shell/reader_internals.h"
 #include "tools/bookc/book_source.h"
 #include "tools/bookc/cp1252.h"
 #include "tools/bookc/json.h"
+
+using qm::internal::Inside;
 
 namespace bookc {
 
@@ -67,6 +70,8 @@ const char* ControlName(qm::ControlKind kind) {
       return "checkbox";
     case qm::ControlKind::CommandButton:
       return "command";
+    case qm::ControlKind::PictureButton:
+      return "picture";
     default:
       return "button";
   }
@@ -130,11 +135,11 @@ bool Preview::Load(std::string* error) {
   }
   reader_ = std::make_unique<qm::Reader>(compiled_.book(), platform_);
   qm::Reader& r = *reader_;
-  r.bookState.ProgressRecord[qm::progress::kSoundOn] = 1;
-  r.shell.InitialClientRect = qm::Rect{0, 0, options_.clientWidth, options_.clientHeight};
-  r.shell.PageRect =
+  Inside(r).bookState.ProgressRecord[qm::progress::kSoundOn] = 1;
+  Inside(r).window.InitialClientRect = qm::Rect{0, 0, options_.clientWidth, options_.clientHeight};
+  Inside(r).window.PageRect =
       qm::Rect{0, 0, options_.clientWidth, options_.clientHeight - qm::kToolbarHeight};
-  r.layout.rightLimit = options_.clientWidth - qm::kRightMargin;
+  Inside(r).layout.rightLimit = options_.clientWidth - qm::kRightMargin;
   return true;
 }
 
@@ -142,22 +147,22 @@ void Preview::BuildPage() {
   qm::Reader& r = *reader_;
   if (!presetsApplied_) {
     presetsApplied_ = true;
-    for (const auto& [v, x] : options_.sets) r.SetVariableValue(v, x);
+    for (const auto& [v, x] : options_.sets) Inside(r).story.SetVariableValue(v, x);
     for (int v : options_.flags) {
-      if (r.ValidVariable(v)) r.bookState.variables[v].flag = 1;
+      if (Inside(r).story.ValidVariable(v)) Inside(r).bookState.variables[v].flag = 1;
     }
     for (int k : options_.restarts) {
-      if (r.ValidRestartPoint(k)) r.bookState.restartPoints[k].enabled = 1;
+      if (Inside(r).story.ValidRestartPoint(k)) Inside(r).bookState.restartPoints[k].enabled = 1;
     }
-    if (options_.soundOff) r.bookState.ProgressRecord[qm::progress::kSoundOn] = 0;
-    if (options_.hasSeed) r.SeedRandom(options_.seed);
+    if (options_.soundOff) Inside(r).bookState.ProgressRecord[qm::progress::kSoundOn] = 0;
+    if (options_.hasSeed) Inside(r).pageScript.SeedRandom(options_.seed);
   }
-  std::memcpy(variablesBefore_, r.bookState.variables, sizeof variablesBefore_);
-  std::memcpy(restartsBefore_, r.bookState.restartPoints, sizeof restartsBefore_);
+  std::memcpy(variablesBefore_, Inside(r).bookState.variables, sizeof variablesBefore_);
+  std::memcpy(restartsBefore_, Inside(r).bookState.restartPoints, sizeof restartsBefore_);
 
-  r.ClearPage();
-  r.nav.CurrentParagraph = static_cast<int16_t>(options_.paragraph);
-  char* text = r.bookState.PageText;
+  Inside(r).ClearPage();
+  Inside(r).nav.CurrentParagraph = static_cast<int16_t>(options_.paragraph);
+  char* text = Inside(r).shell.PageText;
   if (options_.hasMarkup) {
     const size_t length = options_.markup.size() < static_cast<size_t>(qm::kPageTextLimit)
                               ? options_.markup.size()
@@ -165,32 +170,34 @@ void Preview::BuildPage() {
     std::memcpy(text, options_.markup.data(), length);
     text[length] = '\0';
   } else {
-    r.GetParagraphText(static_cast<int16_t>(options_.paragraph), text);
+    Inside(r).story.GetParagraphText(static_cast<int16_t>(options_.paragraph), text);
   }
-  r.RunPageScript(text);
+  Inside(r).pageScript.RunPageScript(text);
 }
 
 bool Preview::Choose(int* paragraph, int* mode) {
   qm::Reader& r = *reader_;
-  const qm::Hotword* chosen = r.FindHotword(static_cast<int16_t>(options_.choose));
+  const qm::Hotword* chosen =
+      Inside(r).pageScript.FindHotword(static_cast<int16_t>(options_.choose));
   if (chosen == nullptr) return false;
   *mode = chosen->kind == 'g' ? 2 : (chosen->kind == 'm' || chosen->kind == 'u') ? 1 : 0;
-  r.ActivateHotword(static_cast<int16_t>(options_.choose), options_.answer.c_str());
-  *paragraph = r.nav.CurrentParagraph;
+  Inside(r).pageScript.ActivateHotword(static_cast<int16_t>(options_.choose),
+                                       options_.answer.c_str());
+  *paragraph = Inside(r).nav.CurrentParagraph;
   return true;
 }
 
 void Preview::PrintChanges(std::string* out) const {
   const qm::Reader& r = *reader_;
   for (int i = 0; i < qm::kMaxVariables; ++i) {
-    const qm::VariableBytes& now = r.bookState.variables[i];
+    const qm::VariableBytes& now = Inside(r).bookState.variables[i];
     if (now.flag != variablesBefore_[i].flag || now.state != variablesBefore_[i].state) {
       AppendJsonLine(
           out, {{"type", "variable"}, {"number", i}, {"flag", now.flag}, {"state", now.state}});
     }
   }
   for (int k = 0; k < qm::kMaxRestartPoints; ++k) {
-    const qm::RestartPoint& now = r.bookState.restartPoints[k];
+    const qm::RestartPoint& now = Inside(r).bookState.restartPoints[k];
     if (now.enabled != restartsBefore_[k].enabled ||
         now.paragraph != restartsBefore_[k].paragraph) {
       AppendJsonLine(out, {{"type", "restart"},
@@ -203,8 +210,8 @@ void Preview::PrintChanges(std::string* out) const {
 
 void PrintPage(const Preview& preview, std::string* out) {
   const qm::Reader& r = preview.reader();
-  for (int i = 0; i < r.display.itemCount; ++i) {
-    const qm::DisplayItem& item = r.display.items[i];
+  for (int i = 0; i < Inside(r).display.itemCount; ++i) {
+    const qm::DisplayItem& item = Inside(r).display.items[i];
     Json json = {{"type", "item"}, {"kind", item.kind}};
     if (item.kind == qm::ItemText || item.kind == qm::ItemHeading) {
       json["text"] = Windows1252Text(item.text ? item.text : "");
@@ -215,8 +222,8 @@ void PrintPage(const Preview& preview, std::string* out) {
     }
     AppendJsonLine(out, json);
   }
-  for (int i = 0; i < r.script.hotwordCount && i < qm::kMaxHotwords; ++i) {
-    const qm::Hotword& h = r.script.HotwordTable[i];
+  for (int i = 0; i < Inside(r).script.hotwordCount && i < qm::kMaxHotwords; ++i) {
+    const qm::Hotword& h = Inside(r).script.HotwordTable[i];
     AppendJsonLine(out, {{"type", "hotword"},
                          {"kind", Windows1252Text(std::string(1, h.kind))},
                          {"variable", h.variable},
@@ -240,9 +247,9 @@ void PrintPage(const Preview& preview, std::string* out) {
         // Page buttons carry no window text: their caption is in the button record.
         if (op.id >= qm::kPageButtonIdBase) {
           const int n = op.id - qm::kPageButtonIdBase;
-          if (n < r.controls.buttonCount) {
-            text = r.controls.buttons[n].text;
-            bold = r.controls.buttons[n].bold;
+          if (n < Inside(r).controls.buttonCount) {
+            text = Inside(r).controls.buttons[n].text;
+            bold = Inside(r).controls.buttons[n].bold;
           }
         }
         AppendJsonLine(out, {{"type", "control"},
@@ -270,10 +277,12 @@ void PrintPage(const Preview& preview, std::string* out) {
     }
   }
   const auto target = [&](const char* type, const qm::NavigationTarget& t) {
-    if (t.mode != 0) AppendJsonLine(out, {{"type", type}, {"mode", t.mode}, {"value", t.value}});
+    if (t.mode != qm::TargetKind::None) {
+      AppendJsonLine(out, {{"type", type}, {"mode", static_cast<int>(t.mode)}, {"value", t.value}});
+    }
   };
-  target("next", r.nav.NextTarget);
-  target("prev", r.nav.PrevTarget);
+  target("next", Inside(r).nav.NextTarget);
+  target("prev", Inside(r).nav.PrevTarget);
 }
 
 }  // namespace bookc

@@ -1,9 +1,13 @@
 #include "tools/bookc/recorded_starts.h"
 
+#include "shell/reader_internals.h"
+
 #include <cstring>
 #include <memory>
 #include <unordered_set>
 #include <utility>
+
+using qm::internal::Inside;
 
 namespace bookc {
 
@@ -20,16 +24,16 @@ bool SamePoint(const qm::RestartPoint& a, const qm::RestartPoint& b) {
 RecordedStart TableOf(const qm::Reader& reader) {
   RecordedStart table;
   for (int k = 0; k < qm::kMaxRestartPoints; ++k) {
-    table.points[k] = reader.bookState.restartPoints[k];
-    std::memcpy(table.snapshots[k].data(), reader.bookState.snapshots[k], qm::kSnapshotSize);
+    table.points[k] = Inside(reader).bookState.restartPoints[k];
+    std::memcpy(table.snapshots[k].data(), Inside(reader).bookState.snapshots[k], qm::kSnapshotSize);
   }
   return table;
 }
 
 // Whether restart point k of the reader differs from k of the table.
 bool Changed(const qm::Reader& reader, const RecordedStart& table, int k) {
-  return !SamePoint(reader.bookState.restartPoints[k], table.points[k]) ||
-         std::memcmp(reader.bookState.snapshots[k], table.snapshots[k].data(), qm::kSnapshotSize) !=
+  return !SamePoint(Inside(reader).bookState.restartPoints[k], table.points[k]) ||
+         std::memcmp(Inside(reader).bookState.snapshots[k], table.snapshots[k].data(), qm::kSnapshotSize) !=
              0;
 }
 
@@ -97,7 +101,7 @@ class Recorder : public PlayObserver {
 std::string CheckRestartPoint(const qm::Book& book, int k) {
   qm::Session trial(book);
   trial.platform().recording = false;
-  trial.reader().nav.SpecialPage = qm::special::kNone;
+  Inside(trial.reader()).nav.SpecialPage = qm::special::kNone;
   if (!trial.Start()) return "the reader did not start";
   std::string error;
   StartFromRestartPoint(trial, k, &error);
@@ -108,7 +112,7 @@ std::string CheckRestartPoint(const qm::Book& book, int k) {
 
 bool BeginAtRecordedStart(qm::Session& session, const RecordedStart& start, int k,
                           std::string* error) {
-  qm::BookState& state = session.reader().bookState;
+  qm::BookState& state = Inside(session.reader()).bookState;
   for (int n = 0; n < qm::kMaxRestartPoints; ++n) {
     state.restartPoints[n] = start.points[n];
     std::memcpy(state.snapshots[n], start.snapshots[n].data(), qm::kSnapshotSize);

@@ -1,0 +1,15 @@
+# The portable core, no OS headers: one library per subsystem, each linking only those it may
+# call (book <- display <- script <- shell); qm_core stands for all four.
+file(GLOB QM_BOOK_SOURCES CONFIGURE_DEPENDS ${QM_CORE_ROOT}/book/*.cpp)
+file(GLOB QM_DISPLAY_SOURCES CONFIGURE_DEPENDS ${QM_CORE_ROOT}/display/*.cpp)
+file(GLOB QM_SCRIPT_SOURCES CONFIGURE_DEPENDS ${QM_CORE_ROOT}/script/*.cpp)
+file(GLOB QM_SHELL_SOURCES CONFIGURE_DEPENDS ${QM_CORE_ROOT}/shell/*.cpp)
+add_library(qm_book STATIC ${QM_BOOK_SOURCES})
+add_library(qm_display STATIC ${QM_DISPLAY_SOURCES})
+target_link_libraries(qm_display PUBLIC qm_book)
+add_library(qm_script STATIC ${QM_SCRIPT_SOURCES})
+target_link_libraries(qm_script PUBLIC qm_display qm_book)
+add_library(qm_shell STATIC ${QM_SHELL_SOURCES})
+target_link_libraries(qm_shell PUBLIC qm_script qm_display qm_book)
+add_library(qm_core INTERFACE)
+target_link_libraries(qm_core INTERFACE qm_shell)

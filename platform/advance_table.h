@@ -30,18 +30,37 @@ struct AdvanceTable {
   // while they are at most maxExtent, each rounded as Width rounds it.
   // The running sum is compared in 1/64 pixels: Pixels(sum) > maxExtent exactly when sum
   // reaches the first sum that rounds above it.
-  // Advances are not negative, so the sum never falls and rounding it is a shift.
+  // Advances are not negative, so the sum never falls and rounding it is a shift; and a group
+  // of characters whose last sum is below the limit fits whole, so the limit is compared once
+  // a group until the group that reaches it, which is summed again one character at a time.
   int Prefixes(const char* text, int length, int32_t maxExtent, int32_t* extents) const {
     if (maxExtent < 0) return 0;
     const int64_t tooWide = (static_cast<int64_t>(maxExtent) + 1) * kSubpixels - kSubpixels / 2;
     int64_t sum = 0;
-    for (int i = 0; i < length; ++i) {
-      sum += advances[static_cast<unsigned char>(text[i])];
+    int i = 0;
+    for (; i + kGroup <= length; i += kGroup) {
+      int64_t sums[kGroup];
+      int64_t running = sum;
+      for (int k = 0; k < kGroup; ++k) sums[k] = running += Advance(text[i + k]);
+      if (running >= tooWide) break;
+      for (int k = 0; k < kGroup; ++k) extents[i + k] = Rounded(sums[k]);
+      sum = running;
+    }
+    for (; i < length; ++i) {
+      sum += Advance(text[i]);
       if (sum >= tooWide) return i;
-      extents[i] =
-          static_cast<int32_t>(static_cast<uint64_t>(sum + kSubpixels / 2) >> kSubpixelBits);
+      extents[i] = Rounded(sum);
     }
     return length;
+  }
+
+ private:
+  static constexpr int kGroup = 8;
+
+  int32_t Advance(char c) const { return advances[static_cast<unsigned char>(c)]; }
+  // Pixels for a sum that is not negative.
+  static int32_t Rounded(int64_t sum) {
+    return static_cast<int32_t>(static_cast<uint64_t>(sum + kSubpixels / 2) >> kSubpixelBits);
   }
 };
 

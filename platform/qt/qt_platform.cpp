@@ -17,6 +17,7 @@
 
 #include "platform/posix/progress_file.h"
 #include "platform/qt/cp1252.h"
+#include "platform/qt/font_advances.h"
 #include "platform/qt/single_instance.h"
 #include "platform/qt/sound_player.h"
 
@@ -367,13 +368,8 @@ void QtPlatform::SetPageFont(PageFontTable& table, const QFont& requested) {
   // Without kerning a text is as wide as the sum of its characters, as the book's layout
   // expects (the platform it was made for did not kern either).
   table.font.setKerning(false);
-  const QFontMetricsF metrics(table.font);
   table.metrics.height = QFontMetrics(table.font).height();
-  std::array<int32_t, 256>& advances = table.metrics.advances;
-  for (size_t byte = 0; byte < advances.size(); ++byte) {
-    const QChar c(Cp1252Char(static_cast<unsigned char>(byte)));
-    advances[byte] = qRound(metrics.horizontalAdvance(c) * AdvanceTable::kSubpixels);
-  }
+  MeasureAdvances(table.font, AdvanceTable::kSubpixels, &table.metrics.advances);
 }
 
 void QtPlatform::DeletePageFonts() {

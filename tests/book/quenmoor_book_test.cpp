@@ -166,6 +166,11 @@ TEST(QuenmoorBookTest, RestartPointsNameTheParagraphThatRecordsThem) {
   ASSERT_EQ(sharing.size(), 2u);
   EXPECT_EQ(sharing[0]->name, "The Lighthouse Stair");
   EXPECT_NE(sharing[0]->paragraph, sharing[1]->paragraph);
+  // Act 1 climbs it as point 1 on 200, the dawn as point 12 on 700.
+  EXPECT_EQ(sharing[0]->number, 1);
+  EXPECT_EQ(sharing[0]->paragraph, 200L);
+  EXPECT_EQ(sharing[1]->number, 12);
+  EXPECT_EQ(sharing[1]->paragraph, 700L);
 }
 
 // The bible's twelve endings, each marked, each of its kind, each recording that kind in the
@@ -294,6 +299,37 @@ TEST(QuenmoorBookTest, EveryEndingOfTheDawnIsWithinReach) {
   EXPECT_FALSE(withoutTheGlass.Failed()) << withoutTheGlass.error;
   EXPECT_EQ(withoutTheGlass.endings.count(860), 0u);
   EXPECT_GT(withoutTheGlass.endings.count(861) ? withoutTheGlass.endings.at(861) : 0, 0);
+}
+
+// Random play with a fixed seed reaches every marked ending, from the start or from the last
+// restart point (begun from states that runs recorded there), with no error box and no dead
+// end.
+TEST(QuenmoorBookTest, RandomPlayReachesEveryEnding) {
+  const bookc::BookSource source = LoadSources();
+  bookc::CompiledBook compiled;
+  std::vector<bookc::Diagnostic> diagnostics;
+  ASSERT_TRUE(compiled.Build(source, &diagnostics));
+  constexpr int kLastRestartPoint = kMaxRestartPoints - 1;
+  bookc::PlayOptions fromStart;
+  fromStart.runs = 2000;
+  fromStart.seed = 1;
+  bookc::PlayOptions fromLastPoint = fromStart;
+  fromLastPoint.runs = 500;
+  fromLastPoint.gatheringRuns = 500;
+  fromLastPoint.startRestart = kLastRestartPoint;
+  std::set<int> reached;
+  for (const bookc::PlayOptions& options : {fromStart, fromLastPoint}) {
+    const bookc::PlayReport report = bookc::PlayBook(source, compiled.book(), options);
+    EXPECT_FALSE(report.Failed()) << "from restart point " << options.startRestart << ": "
+                                  << bookc::FormatPlayReport(source, report);
+    for (const auto& [ending, runs] : report.endings) reached.insert(ending);
+  }
+  for (const bookc::ParagraphSource& p : source.paragraphs) {
+    if (p.ending) {
+      EXPECT_EQ(reached.count(p.number), 1u) << "ending " << p.number;
+    }
+  }
+  EXPECT_EQ(reached.size(), 12u);
 }
 
 // Every written page of the book, built from the sources by the real core, raises no message

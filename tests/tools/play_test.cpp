@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "shell/reader_internals.h"
 #include "tests/tools/fixture_books.h"
+#include "tools/bookc/recorded_starts.h"
+
+using qm::internal::Inside;
 
 namespace bookc {
 namespace {
@@ -157,7 +161,7 @@ TEST(PlayTest, RunsCanStartFromARestartPoint) {
   PlayOptions options;
   options.runs = 60;
   options.seed = 3;
-  options.startRestart = 0;  // the hall, paragraph 20, with the start's empty pockets
+  options.startRestart = 0;  // the hall, paragraph 20
   const PlayReport r = PlayBook(book.source, book.compiled.book(), options);
   ASSERT_TRUE(r.error.empty()) << r.error;
   EXPECT_EQ(r.visits[20], 60);
@@ -171,6 +175,57 @@ TEST(PlayTest, RunsCanStartFromARestartPoint) {
   options.startRestart = 5;
   EXPECT_EQ(PlayBook(book.source, book.compiled.book(), options).error,
             "the book has no restart point 5");
+}
+
+// Runs from a restart point begin from what earlier runs recorded there: the restart page
+// restores a recorded state, whatever the thread count, and the report says where from.
+TEST(PlayTest, RunsFromARestartPointBeginFromRecordedStates) {
+  LoadedBook book;
+  Load("vault", &book);
+  PlayOptions options;
+  options.runs = 40;
+  options.seed = 3;
+  options.gatheringRuns = 200;
+  options.jobs = 1;
+  const RecordedStarts gathered =
+      GatherRecordedStarts(book.source, book.compiled.book(), options, 0);
+  ASSERT_TRUE(gathered.error.empty()) << gathered.error;
+  ASSERT_FALSE(gathered.states.empty());
+  EXPECT_EQ(gathered.runs, 200);
+  for (const RecordedStart& start : gathered.states) {
+    EXPECT_EQ(start.points[0].enabled, 1);
+    EXPECT_EQ(start.points[0].paragraph + 1, 20);
+  }
+
+  // Some run came back to the hall with the key (variable 0): restoring that state gives the
+  // reader the key and every other variable as recorded.
+  constexpr int kKey = 0;
+  const auto withKey =
+      std::find_if(gathered.states.begin(), gathered.states.end(),
+                   [](const RecordedStart& start) { return start.snapshots[0][2 * kKey] != 0; });
+  ASSERT_NE(withKey, gathered.states.end());
+  qm::Session session(book.compiled.book());
+  session.platform().recording = false;
+  Inside(session.reader()).nav.SpecialPage = qm::special::kNone;
+  ASSERT_TRUE(session.Start());
+  std::string error;
+  ASSERT_TRUE(BeginAtRecordedStart(session, *withKey, 0, &error)) << error;
+  const qm::Reader& reader = session.reader();
+  EXPECT_EQ(Inside(reader).nav.CurrentParagraph, 20);
+  EXPECT_TRUE(Inside(reader).nav.StoryMode);
+  for (int v = 0; v < qm::kMaxVariables; ++v) {
+    EXPECT_EQ(Inside(reader).bookState.variables[v].flag, withKey->snapshots[0][2 * v]) << v;
+    EXPECT_EQ(Inside(reader).bookState.variables[v].state, withKey->snapshots[0][2 * v + 1]) << v;
+  }
+
+  options.startRestart = 0;
+  const PlayReport one = PlayBook(book.source, book.compiled.book(), options);
+  ASSERT_TRUE(one.error.empty()) << one.error;
+  EXPECT_EQ(one.recordedStarts, static_cast<int>(gathered.states.size()));
+  EXPECT_EQ(one.visits[20], options.runs);
+  options.jobs = 3;
+  EXPECT_EQ(FormatPlayReport(book.source, one),
+            FormatPlayReport(book.source, PlayBook(book.source, book.compiled.book(), options)));
 }
 
 TEST(PlayTest, PathOfALongRunCountsThePagesItNoLongerKeeps) {

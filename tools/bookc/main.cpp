@@ -26,8 +26,9 @@ constexpr Subcommand kSubcommands[] = {
     {"layout", bookc::RunLayoutCommand,
      "layout BOOKDIR --paragraph N [options]  the complete paint of a page, as JSON lines"},
     {"play", bookc::RunPlayCommand,
-     "play BOOKDIR --random N --seed S [--steps M] [--start-restart K]  random playthroughs "
-     "with the reader core"},
+     "play BOOKDIR --random N --seed S [--steps M] [--loop-limit L] [--jobs J] "
+     "[--start-restart K]  random playthroughs with the reader core; K: from states that "
+     "earlier runs recorded at that restart point"},
     {"explore", bookc::RunExploreCommand,
      "explore BOOKDIR [--max-states N] [--max-seconds S] [--width W] [--from-restart K] "
      "[--act NAME=A-B]... [--by-act] [--focus-rounds N] [--variants N] [--json]  every state "

@@ -3,6 +3,7 @@
 #include <stdlib.h>  // mkdtemp
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "tools/bookc/cp1252.h"
 #include "tools/bookc/locked_session.h"
 #include "tools/bookc/markup.h"
+#include "tools/bookc/recorded_starts.h"
 
 using qm::internal::Inside;
 
@@ -28,6 +30,10 @@ namespace {
 // how often a side page with choices of its own is left by Return.
 constexpr int kSideTripPercent = 6;
 constexpr int kReturnPercent = 45;
+// Out of 100: how often a run picks among the page's choices that lead to a page it has not
+// seen yet, or else among those it has taken least often on this page, as a reader goes
+// where they have not been before going round again; otherwise any choice.
+constexpr int kFreshChoicePercent = 80;
 constexpr int kPercent = 100;
 // Typed into an answer box as the answer nobody expects; extended until it matches none.
 constexpr const char* kWrongAnswer = "xyzzy";
@@ -78,9 +84,21 @@ struct Action {
   int id = 0;         // command id, toolbar position or edit box index
   std::string text;   // Answer: the typed text (Windows-1252)
   std::string label;  // UTF-8, for paths
+  int target = 0;     // PageCommand: the page it goes to (for a roll, its first); 0 unknown
 };
 
 std::string Bracketed(const std::string& text) { return "[" + text + "]"; }
+
+// The page the page's button with this command id goes to (for a roll, its first); 0 when
+// the hotwords do not say.
+int ButtonTarget(const qm::Reader& reader, int controlId) {
+  const qm::ScriptState& script = Inside(reader).script;
+  for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
+    const qm::Hotword& h = script.HotwordTable[i];
+    if (h.controlId == controlId) return h.target + 1;
+  }
+  return 0;
+}
 
 // A run keeps at most about twice this many of its latest pages: a long run's memory stays
 // flat, and reports show no more than the last kReportedSteps anyway.
@@ -131,7 +149,7 @@ class Player {
     report_.visits.assign(pages_.size(), 0);
   }
 
-  void Play(uint64_t seed);
+  void Play(int run);
   // Adds this player's findings to *total and *pages (players merged in run order give the
   // report one thread would have made).
   void MergeInto(PlayReport* total, std::vector<PageChoices>* pages) const;
@@ -143,8 +161,13 @@ class Player {
     return p != nullptr && p->ending;
   }
   void CollectActions(qm::Session& s, std::vector<Action>* choices, std::vector<Action>* other);
-  Action Pick(qm::Session& s, Random& random, bool story, const std::vector<Action>& choices,
-              const std::vector<Action>& other);
+  Action Pick(qm::Session& s, Random& random, bool story, int paragraph,
+              const std::vector<Action>& choices, const std::vector<Action>& other,
+              const std::vector<int>& shown);
+  // Draws one of the page's choices, preferring those that lead to pages this run has not
+  // shown (shown: showings by page) and then those it took least often on this page.
+  const Action& PickChoice(Random& random, int paragraph, const std::vector<Action>& choices,
+                           const std::vector<int>& shown);
   static void Perform(qm::Session& s, const Action& action);
   void Stop(PlayStop how, int paragraph, const PlayPath& path);
 
@@ -154,7 +177,19 @@ class Player {
   PlayReport report_;
   std::vector<PageChoices> pages_;
   std::string directory_;  // where this player's progress file lives, one run at a time
+  // Sorted by key: the choices the current run took (ChoiceKey) and how often.
+  std::vector<std::pair<uint64_t, int>> taken_;
+  std::vector<size_t> fresh_;  // scratch: the indices of the choices taken least often
 };
+
+// A choice on a page, the same each time the page offers it.
+uint64_t ChoiceKey(int paragraph, const Action& action) {
+  constexpr int kKindShift = 16;
+  constexpr uint64_t kIdMask = 0xffff;
+  return (static_cast<uint64_t>(static_cast<uint32_t>(paragraph)) << 32) |
+         (static_cast<uint64_t>(action.kind) << kKindShift) |
+         (static_cast<uint64_t>(action.id) & kIdMask);
+}
 
 void Player::CollectActions(qm::Session& s, std::vector<Action>* choices,
                             std::vector<Action>* other) {
@@ -163,7 +198,8 @@ void Player::CollectActions(qm::Session& s, std::vector<Action>* choices,
     if (b.kind == qm::ControlKind::CheckBox) continue;
     const std::string label =
         b.picture >= 0 ? "picture " + std::to_string(b.picture) : Windows1252ToUtf8(b.caption);
-    choices->push_back(Action{Action::PageCommand, b.id, "", Bracketed(label)});
+    choices->push_back(
+        Action{Action::PageCommand, b.id, "", Bracketed(label), ButtonTarget(s.reader(), b.id)});
   }
   const std::vector<qm::SessionEditBox> boxes = s.EditBoxes();
   for (size_t n = 0; n < boxes.size(); ++n) {
@@ -178,8 +214,49 @@ void Player::CollectActions(qm::Session& s, std::vector<Action>* choices,
   }
 }
 
-Action Player::Pick(qm::Session& s, Random& random, bool story, const std::vector<Action>& choices,
-                    const std::vector<Action>& other) {
+const Action& Player::PickChoice(Random& random, int paragraph, const std::vector<Action>& choices,
+                                 const std::vector<int>& shown) {
+  const auto find = [&](uint64_t key) {
+    return std::lower_bound(taken_.begin(), taken_.end(), std::make_pair(key, 0));
+  };
+  const auto timesTaken = [&](const Action& choice) {
+    const uint64_t key = ChoiceKey(paragraph, choice);
+    const auto at = find(key);
+    return at != taken_.end() && at->first == key ? at->second : 0;
+  };
+  // Lower is better: first whether the choice leads somewhere already seen (a choice whose
+  // page is not known counts as seen once taken), then how often it was taken here.
+  const auto rank = [&](const Action& choice) {
+    const int times = timesTaken(choice);
+    const bool known = choice.target >= 1 && static_cast<size_t>(choice.target) < shown.size();
+    const bool seen = known ? shown[static_cast<size_t>(choice.target)] > 0 : times > 0;
+    return std::make_pair(seen ? 1 : 0, times);
+  };
+  fresh_.clear();
+  std::pair<int, int> best{INT_MAX, INT_MAX};
+  for (size_t n = 0; n < choices.size(); ++n) {
+    const std::pair<int, int> r = rank(choices[n]);
+    if (r < best) fresh_.clear();
+    if (r <= best) fresh_.push_back(n);
+    best = std::min(best, r);
+  }
+  const Action& action =
+      random.Percent(kFreshChoicePercent)
+          ? choices[fresh_[static_cast<size_t>(random.Below(static_cast<int>(fresh_.size())))]]
+          : choices[static_cast<size_t>(random.Below(static_cast<int>(choices.size())))];
+  const uint64_t key = ChoiceKey(paragraph, action);
+  const auto at = find(key);
+  if (at != taken_.end() && at->first == key) {
+    ++at->second;
+  } else {
+    taken_.insert(at, std::make_pair(key, 1));
+  }
+  return action;
+}
+
+Action Player::Pick(qm::Session& s, Random& random, bool story, int paragraph,
+                    const std::vector<Action>& choices, const std::vector<Action>& other,
+                    const std::vector<int>& shown) {
   const auto returnAction = std::find_if(other.begin(), other.end(), [](const Action& a) {
     return a.kind == Action::Toolbar && a.id == qm::toolbar::kReturn;
   });
@@ -193,7 +270,7 @@ Action Player::Pick(qm::Session& s, Random& random, bool story, const std::vecto
   }
   if (choices.empty())
     return other[static_cast<size_t>(random.Below(static_cast<int>(other.size())))];
-  Action action = choices[static_cast<size_t>(random.Below(static_cast<int>(choices.size())))];
+  Action action = PickChoice(random, paragraph, choices, shown);
   if (action.kind == Action::Answer) {
     const qm::SessionEditBox box = s.EditBoxes()[static_cast<size_t>(action.id)];
     std::vector<std::string> answers = AcceptedAnswers(s.reader(), box.id);
@@ -238,8 +315,9 @@ void Player::Stop(PlayStop how, int paragraph, const PlayPath& path) {
   }
 }
 
-void Player::Play(uint64_t seed) {
-  Random random(seed);
+void Player::Play(int run) {
+  Random random(RunSeed(options_.seed, run));
+  taken_.clear();
   // A fresh start: no progress file. A player's runs share one directory, which is much
   // cheaper than a directory of their own each.
   LockedSession locked(book_, directory_);
@@ -270,14 +348,13 @@ void Player::Play(uint64_t seed) {
       if (shown[n] > 0) ++report_.visits[n];
     }
     report_.totalSteps += static_cast<int>(PathLength(path));
+    if (options_.observer != nullptr) options_.observer->Ended(run);
   };
   if (!locked.Start()) return finish(PlayStop::Closed, Inside(reader).nav.CurrentParagraph);
-  if (options_.startRestart >= 0) {
-    std::string ignored;  // PlayBook has checked that the restart point can be reached
-    if (!StartFromRestartPoint(s, options_.startRestart, &ignored)) {
-      return finish(PlayStop::Closed, Inside(reader).nav.CurrentParagraph);
-    }
+  if (options_.beginning && !options_.beginning(run, s)) {
+    return finish(PlayStop::Closed, Inside(reader).nav.CurrentParagraph);
   }
+  if (options_.observer != nullptr) options_.observer->Moved(run, reader);
 
   std::vector<Action> choices;
   std::vector<Action> other;
@@ -295,11 +372,12 @@ void Player::Play(uint64_t seed) {
     if (story && choices.empty()) return finish(PlayStop::DeadEnd, paragraph);
     if (step >= options_.maxSteps) return finish(PlayStop::StepLimit, paragraph);
 
-    const Action action = Pick(s, random, story, choices, other);
+    const Action action = Pick(s, random, story, paragraph, choices, other, shown);
     path.push_back(PlayStep{paragraph, story, action.label});
     if (path.size() >= 2 * kKeptSteps) DropOldSteps(&path);
     Perform(s, action);
     if (!s.running()) return finish(PlayStop::Closed, Inside(reader).nav.CurrentParagraph);
+    if (options_.observer != nullptr) options_.observer->Moved(run, reader);
 
     const bool pageChoice = action.kind == Action::PageCommand || action.kind == Action::Answer;
     if (story && inBook) {
@@ -446,8 +524,12 @@ bool StartFromRestartPoint(qm::Session& session, int k, std::string* error) {
   }
   const qm::RestartPoint& point = Inside(reader).bookState.restartPoints[k];
   Inside(reader).story.SaveRestartPoint(k, static_cast<int16_t>(point.paragraph + 1));
+  return PressRestartButton(session, k, error);
+}
+
+bool PressRestartButton(qm::Session& session, int k, std::string* error) {
   session.Command(qm::command::kRestart);
-  const qm::ScriptState& script = Inside(reader).script;
+  const qm::ScriptState& script = Inside(session.reader()).script;
   for (int i = 0; i < script.hotwordCount && i < qm::kMaxHotwords; ++i) {
     const qm::Hotword& h = script.HotwordTable[i];
     if (h.kind != 'u' || h.variable != k || h.controlId == 0) continue;
@@ -460,21 +542,12 @@ bool StartFromRestartPoint(qm::Session& session, int k, std::string* error) {
 
 PlayReport PlayBook(const BookSource& source, const qm::Book& book, const PlayOptions& options,
                     const std::function<void(int done)>& progress) {
+  if (options.startRestart >= 0 && !options.beginning) {
+    return PlayFromRecordedStarts(source, book, options, progress);
+  }
   PlayReport report;
   report.options = options;
   report.visits.assign(book.paragraphs.size() + 1, 0);
-  if (options.startRestart >= 0) {
-    // One trial start tells whether the restart point can be reached at all.
-    qm::Session trial(book);
-    trial.platform().recording = false;
-    Inside(trial.reader()).nav.SpecialPage = qm::special::kNone;
-    if (!trial.Start()) {
-      report.error = "the reader did not start";
-    } else {
-      StartFromRestartPoint(trial, options.startRestart, &report.error);
-    }
-    if (!report.error.empty()) return report;
-  }
   const int jobs = JobCount(options);
   std::vector<std::unique_ptr<Player>> players;
   for (int job = 0; job < jobs; ++job) {
@@ -495,7 +568,7 @@ PlayReport PlayBook(const BookSource& source, const qm::Book& book, const PlayOp
       const int last = static_cast<int>(static_cast<long long>(options.runs) * (job + 1) / jobs);
       threads.emplace_back([&, job, first, last] {
         for (int run = first; run < last; ++run) {
-          players[static_cast<size_t>(job)]->Play(RunSeed(options.seed, run));
+          players[static_cast<size_t>(job)]->Play(run);
           ++done;
         }
       });

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,23 @@ namespace bookc {
 inline constexpr int kDefaultPlaySteps = 500;
 // A run that shows one paragraph this many times is taken to be going round in circles.
 inline constexpr int kDefaultLoopLimit = 40;
+// Runs played from each beginning to gather the states that runs from a restart point
+// begin from (see GatherRecordedStarts).
+inline constexpr int kDefaultGatheringRuns = 2000;
+
+// Watches runs as they play. A run's calls come from one thread, in order; different runs
+// may be played at once on different threads.
+class PlayObserver {
+ public:
+  virtual ~PlayObserver() = default;
+  // After the run reached its first page, and after every action it took.
+  virtual void Moved(int run, const qm::Reader& reader) = 0;
+  virtual void Ended(int run) = 0;
+};
+
+// Takes a started session, showing paragraph 2, to where run `run` begins; false when it
+// cannot.
+using PlayBeginning = std::function<bool(int run, qm::Session& session)>;
 
 struct PlayOptions {
   int runs = 1;
@@ -27,9 +45,13 @@ struct PlayOptions {
   int maxSteps = kDefaultPlaySteps;
   int loopLimit = kDefaultLoopLimit;
   int jobs = 0;  // threads; 0: one per processor. The report does not depend on it.
-  // >= 0: every run starts from this restart point instead of paragraph 2 (see
-  // StartFromRestartPoint).
+  // >= 0: every run starts from this restart point instead of paragraph 2, restored from
+  // a state that earlier runs recorded there (see GatherRecordedStarts).
   int startRestart = -1;
+  int gatheringRuns = kDefaultGatheringRuns;
+  // Set: begins every run instead (startRestart then only names the point in the report).
+  PlayBeginning beginning;
+  PlayObserver* observer = nullptr;
 };
 
 // One page of a run and what was done on it ("" for the page the run stopped on).
@@ -69,6 +91,10 @@ struct PlayReport {
   std::vector<int> selfLoopPages;
   PlayPath longest;  // the longest run that reached a marked ending
   int totalSteps = 0;
+  // Runs from a restart point: the distinct recorded states they began from, and the runs
+  // played to find them.
+  int recordedStarts = 0;
+  int gatheringRuns = 0;
   std::string error;  // why the runs could not be made at all
 
   bool Failed() const { return !error.empty() || !errorBoxes.empty() || !deadEnds.empty(); }
@@ -83,6 +109,11 @@ PlayReport PlayBook(const BookSource& source, const qm::Book& book, const PlayOp
 // The report as text: coverage, never-reached pages, endings, error boxes, dead ends,
 // self-loop pages and the longest path.
 std::string FormatPlayReport(const BookSource& source, const PlayReport& report);
+
+// Opens the restart page and chooses its button for restart point k, which restores the
+// point's state and shows its paragraph in story mode. False, with *error set, when the page
+// offers no such button.
+bool PressRestartButton(qm::Session& session, int k, std::string* error);
 
 // Takes a session that shows the start of the story to restart point k as a reader would
 // return there: the point is recorded with the start state (the book's initial variables,

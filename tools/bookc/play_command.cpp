@@ -1,7 +1,8 @@
 // bookc play BOOKDIR --random N --seed S [--steps M] [--loop-limit L] [--jobs J]
 // [--start-restart K]: N random playthroughs of the book with the reader core, on J threads
 // (one per processor by default; the report is the same for any J), from paragraph 2 or
-// from restart point K; the report goes to stdout. Exit status 1 when a run
+// from restart point K, begun from states that earlier random runs recorded there (see
+// GatherRecordedStarts); the report goes to stdout. Exit status 1 when a run
 // raised an error box or stopped on a dead end that the sources do not mark as an ending.
 #include <unistd.h>  // isatty
 
@@ -117,6 +118,11 @@ int RunPlayCommand(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const std::string text = FormatPlayReport(source, report);
   std::fwrite(text.data(), 1, text.size(), stdout);
+  if (options.startRestart >= 0) {
+    std::fprintf(stderr,
+                 "bookc play: %d distinct states of restart point %d, recorded by %d runs\n",
+                 report.recordedStarts, options.startRestart, report.gatheringRuns);
+  }
   std::fprintf(stderr, "bookc play: %d playthroughs in %.1f s\n", options.runs, seconds);
   return report.Failed() ? kExitFailure : kExitOk;
 }

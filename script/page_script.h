@@ -160,6 +160,8 @@ class PageScript {
  private:
   friend struct internal::Access;
   int32_t ScanCharacter(char c, int32_t state, int32_t& pos);
+  int32_t EndCommand();
+  int32_t OpenBlock(int32_t state, int32_t& pos);
   static int32_t FindSpecial(const char* text, int32_t from, int32_t length);
   int32_t WordRunEnd(int32_t pos, int32_t spaceLimit) const;
   int32_t AppendWordRun(int32_t pos);

@@ -120,8 +120,21 @@ void PageScript::RunPageScript(const char* text) {
       pos = AppendWordRun(pos);
     } else if (state == InCommand) {
       pos = AppendCommandRun(pos);
-    } else if (state == SkipBlock) {
+      // Most commands end at their '>', often with a block's '{' right after it: those are
+      // taken here rather than on the next turns, as they would be there.
+      if (pos >= length || text[pos] != '>') continue;
+      state = EndCommand();
+      if (++pos >= length || state != AwaitBlock || text[pos] != '{') continue;
+      ++pos;
+      state = OpenBlock(state, pos);
+      if (pos >= length) break;
+    }
+    if (state == SkipBlock) {
+      // The skip stops at a '}' (which ends the block) or at the end of the text.
       pos = SkipToBlockEnd(pos);
+      if (pos >= length) break;
+      ++pos;
+      state = BetweenWords;
     }
   }
   s.ScanState = state;
@@ -129,7 +142,7 @@ void PageScript::RunPageScript(const char* text) {
 }
 
 // In a block that is passed over every character is dropped up to the next '}'; a '{' on
-// the way clears SkipCount. The '}' itself is read as usual.
+// the way clears SkipCount. Returns the position of the '}' (or the end of the text).
 int32_t PageScript::SkipToBlockEnd(int32_t pos) {
   ScriptState& s = script;
   const char* from = s.scanText + pos;
@@ -229,6 +242,30 @@ void PageScript::AppendRun(int32_t pos, int32_t end, char* buffer, int16_t* leng
   }
 }
 
+// The '>' of a command: it runs; a condition's result decides the block that follows.
+int32_t PageScript::EndCommand() {
+  ScriptState& s = script;
+  s.CommandResult = ExecuteCommand();
+  return s.ConditionalCommand ? AwaitBlock : BetweenWords;
+}
+
+// A '{' (pos is past it): after a failed condition the block is passed over, from
+// SkipCount characters on.
+int32_t PageScript::OpenBlock(int32_t state, int32_t& pos) {
+  ScriptState& s = script;
+  if (state == AwaitBlock) {
+    if (s.CommandResult) {
+      state = BetweenWords;
+    } else {
+      const int32_t next = pos + s.SkipCount;
+      pos = next < kMaxScanLength ? next : kMaxScanLength;
+      state = SkipBlock;
+    }
+  }
+  s.SkipCount = 0;
+  return state;
+}
+
 // One character read on its own (pos is already past it); returns the state after it.
 int32_t PageScript::ScanCharacter(char c, int32_t state, int32_t& pos) {
   ScriptState& s = script;
@@ -241,21 +278,9 @@ int32_t PageScript::ScanCharacter(char c, int32_t state, int32_t& pos) {
       s.commandOverflowReported = false;
       return InCommand;
     case '>':
-      if (state != InCommand) return state;
-      s.CommandResult = ExecuteCommand();
-      return s.ConditionalCommand ? AwaitBlock : BetweenWords;
+      return state == InCommand ? EndCommand() : state;
     case '{':
-      if (state == AwaitBlock) {
-        if (s.CommandResult) {
-          state = BetweenWords;
-        } else {
-          const int32_t next = pos + s.SkipCount;
-          pos = next < kMaxScanLength ? next : kMaxScanLength;
-          state = SkipBlock;
-        }
-      }
-      s.SkipCount = 0;
-      return state;
+      return OpenBlock(state, pos);
     case '}':
       return BetweenWords;
     default:

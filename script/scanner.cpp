@@ -58,11 +58,20 @@ uint32_t SpecialBits(__m128i bytes) {
 }  // namespace
 
 // The position of the first of '<', '>', '{', '}' at or after from, or length when there is
-// none. Sixteen characters at a time with SSE2, then eight at a time, reading nothing at or
-// beyond length.
+// none. Thirty-two or sixteen characters at a time with SSE2, then eight at a time, reading
+// nothing at or beyond length.
 int32_t PageScript::FindSpecial(const char* text, int32_t from, int32_t length) {
   int32_t at = from;
 #if defined(__SSE2__)
+  // Thirty-two at a time through long runs of text, one test for both halves.
+  while (length - at >= 32) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16));
+    if (const uint32_t marks = SpecialBits(low) | SpecialBits(high) << 16; marks != 0) {
+      return at + std::countr_zero(marks);
+    }
+    at += 32;
+  }
   while (length - at >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
     if (const uint32_t marks = SpecialBits(bytes); marks != 0) {
@@ -145,6 +154,23 @@ void PageScript::RunPageScript(const char* text) {
 // the way clears SkipCount. Returns the position of the '}' (or the end of the text).
 int32_t PageScript::SkipToBlockEnd(int32_t pos) {
   ScriptState& s = script;
+#if defined(__SSE2__)
+  // Sixteen characters at a time: the first '}' ends the search, a '{' before it clears.
+  const __m128i openBrace = _mm_set1_epi8('{');
+  const __m128i closeBrace = _mm_set1_epi8('}');
+  while (s.scanLength - pos >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.scanText + pos));
+    const auto opens = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, openBrace)));
+    const auto closes = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, closeBrace)));
+    if (closes != 0) {
+      const auto first = static_cast<int32_t>(std::countr_zero(closes));
+      if ((opens & ((1u << first) - 1)) != 0) s.SkipCount = 0;
+      return pos + first;
+    }
+    if (opens != 0) s.SkipCount = 0;
+    pos += 16;
+  }
+#endif
   const char* from = s.scanText + pos;
   const auto length = static_cast<size_t>(s.scanLength - pos);
   const auto* close = static_cast<const char*>(std::memchr(from, '}', length));

@@ -103,29 +103,41 @@ bool PageScript::EvaluateCondition() {
   ScriptState& s = script_;
   s.operandCount = 0;
   s.operatorCount = 0;
-  s.depth = 0;
   s.valuePending = false;
-  s.CommandCursor = s.CommandBuffer[1] == ' ' ? 2 : 1;
+  // The cursor and the depth stay in locals; only SkipOperand reads them from the state.
+  const char* const buffer = s.CommandBuffer;
+  int32_t cursor = buffer[1] == ' ' ? 2 : 1;
+  int16_t depth = 0;
+  bool valuePending = false;
 
   auto top = [&s]() -> OperandEntry* {
     return s.operandCount > 0 ? &s.OperandStack[s.operandCount - 1] : nullptr;
   };
 
-  while (s.CommandBuffer[s.CommandCursor] != '\0') {
-    const char c = s.CommandBuffer[s.CommandCursor++];
+  for (char c = buffer[cursor]; c != '\0'; c = buffer[cursor]) {
+    ++cursor;
+    // Spaces and digits are most of an expression: they are taken before the dispatch.
+    if (c == ' ') continue;
+    if (c >= '0' && c <= '9') {
+      valuePending = false;
+      if (OperandEntry* t = top()) {
+        t->value = static_cast<int16_t>(static_cast<uint16_t>(t->value * 10 + (c - '0')));
+      }
+      continue;
+    }
     switch (c) {
       case '(':
-        ++s.depth;
+        ++depth;
         break;
       case ')': {
         if (s.operatorCount > 0) {
           const OperatorEntry& op = s.OperatorStack[s.operatorCount - 1];
-          if (op.depth == s.depth && (IsComparison(op.op) || op.op == 'X')) CompareAndPush(op.op);
+          if (op.depth == depth && (IsComparison(op.op) || op.op == 'X')) CompareAndPush(op.op);
         }
-        --s.depth;
+        --depth;
         // Reduce the operators whose operand is now complete; anything else at this depth
         // (a comparison outside its own parentheses) stops the reduction.
-        while (s.operatorCount > 0 && s.OperatorStack[s.operatorCount - 1].depth == s.depth) {
+        while (s.operatorCount > 0 && s.OperatorStack[s.operatorCount - 1].depth == depth) {
           const char op = s.OperatorStack[s.operatorCount - 1].op;
           if (op == '!') {
             PopOperator();
@@ -144,17 +156,17 @@ bool PageScript::EvaluateCondition() {
       }
       case '!':
       case 'X':
-        PushOperator(c, s.depth);
+        PushOperator(c, depth);
         break;
       case '=':
       case 'x':
       case 'y':
-        PushOperator(c, s.depth);
+        PushOperator(c, depth);
         PushOperand(0, NumberLiteral);
-        s.valuePending = true;
+        valuePending = true;
         break;
       case '%':
-        if (s.valuePending && top()) {
+        if (valuePending && top()) {
           top()->kind = VariableRef;
         } else {
           PushOperand(0, VariableRef);
@@ -166,22 +178,22 @@ bool PageScript::EvaluateCondition() {
         const bool leftTrue = t && t->value != 0;
         // A decided result skips the right operand unevaluated.
         if ((c == '&' && !leftTrue) || (c == '|' && leftTrue)) {
+          s.CommandCursor = static_cast<int16_t>(cursor);
+          s.depth = depth;
           SkipOperand();
+          cursor = s.CommandCursor;
         } else {
-          PushOperator(c, s.depth);
+          PushOperator(c, depth);
         }
         break;
       }
-      default:
-        if (c >= '0' && c <= '9') {
-          s.valuePending = false;
-          if (OperandEntry* t = top()) {
-            t->value = static_cast<int16_t>(static_cast<uint16_t>(t->value * 10 + (c - '0')));
-          }
-        }
+      default:  // any other character changes nothing
         break;
     }
   }
+  s.CommandCursor = static_cast<int16_t>(cursor);
+  s.depth = depth;
+  s.valuePending = valuePending;
   const OperandEntry* t = top();
   return t ? static_cast<uint8_t>(t->value) != 0 : false;
 }

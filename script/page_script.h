@@ -158,12 +158,15 @@ class PageScript {
 
  private:
   friend struct internal::Access;
-  void HandleScriptCharacter(char c);
+  int32_t ScanCharacter(char c, int32_t state, int32_t& pos);
+  int32_t EndCommand();
+  int32_t OpenBlock(int32_t state, int32_t& pos);
   static int32_t FindSpecial(const char* text, int32_t from, int32_t length);
-  int32_t WordRunEnd(int32_t spaceLimit) const;
-  void AppendWordRun();
-  void AppendRun(int32_t end, char* buffer, int16_t* length);
-  void SkipToBlockEnd();
+  int32_t WordRunEnd(int32_t pos, int32_t spaceLimit) const;
+  int32_t AppendWordRun(int32_t pos);
+  int32_t AppendCommandRun(int32_t pos);
+  void AppendRun(int32_t pos, int32_t end, char* buffer, int16_t* length);
+  int32_t SkipToBlockEnd(int32_t pos);
   void AppendToWordBuffer(char c);
   void AppendToCommandBuffer(char c);
   void AppendTextToWordBuffer(const char* text);  // title-mode appends of a, l and u

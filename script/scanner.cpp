@@ -44,25 +44,39 @@ uint64_t SpecialMarks(uint64_t bytes) {
   return ZeroMarks(folded ^ (0x3E * kOnes)) | ZeroMarks(folded ^ (0x7F * kOnes)) |
          ZeroMarks(bytes ^ ('{' * kOnes));
 }
+
+#if defined(__SSE2__)
+// One bit for each of sixteen characters that is '<', '>', '{' or '}'.
+uint32_t SpecialBits(__m128i bytes) {
+  const __m128i angles = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')));
+  const __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}')));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(angles, braces)));
+}
+#endif
 }  // namespace
 
 // The position of the first of '<', '>', '{', '}' at or after from, or length when there is
-// none. Sixteen characters at a time with SSE2, then eight at a time, reading nothing at or
-// beyond length.
+// none. Thirty-two or sixteen characters at a time with SSE2, then eight at a time, reading
+// nothing at or beyond length.
 int32_t PageScript::FindSpecial(const char* text, int32_t from, int32_t length) {
   int32_t at = from;
 #if defined(__SSE2__)
-  const __m128i open = _mm_set1_epi8('<');
-  const __m128i close = _mm_set1_epi8('>');
-  const __m128i openBrace = _mm_set1_epi8('{');
-  const __m128i closeBrace = _mm_set1_epi8('}');
+  // Thirty-two at a time through long runs of text, one test for both halves.
+  while (length - at >= 32) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16));
+    if (const uint32_t marks = SpecialBits(low) | SpecialBits(high) << 16; marks != 0) {
+      return at + std::countr_zero(marks);
+    }
+    at += 32;
+  }
   while (length - at >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    const __m128i angles = _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close));
-    const __m128i braces =
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, openBrace), _mm_cmpeq_epi8(bytes, closeBrace));
-    const auto marks = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(angles, braces)));
-    if (marks != 0) return at + std::countr_zero(marks);
+    if (const uint32_t marks = SpecialBits(bytes); marks != 0) {
+      return at + std::countr_zero(marks);
+    }
     at += 16;
   }
 #endif
@@ -91,59 +105,88 @@ void PageScript::RunPageScript(const char* text) {
   s.WordBuffer[0] = '\0';
   s.wordOverflowReported = false;
   s.LastConditionResult = true;
-  s.ScanState = BetweenWords;
   s.scanText = text;
   s.scanLength = static_cast<int32_t>(strnlen(text, kMaxScanLength));
 
-  if (s.scanLength == 0) return;
-  char c = text[0];
-  s.ScanPosition = 1;
-  for (;;) {
-    if (s.ScanState == BetweenWords && kWordCharacters[static_cast<unsigned char>(c)]) {
+  // The position and the state live in locals while the scan runs; the callees read neither.
+  const int32_t length = s.scanLength;
+  int32_t pos = 0;
+  int32_t state = BetweenWords;
+  while (pos < length) {
+    const char c = text[pos];
+    if (state == BetweenWords && kWordCharacters[static_cast<unsigned char>(c)]) {
       // The first character of a word: the run below appends it with the rest of the word.
-      s.ScanState = InWord;
-      --s.ScanPosition;
+      state = InWord;
     } else {
-      HandleScriptCharacter(c);
+      ++pos;
+      state = ScanCharacter(c, state, pos);
+      // A skip count may jump past the end of the text: the scan ends there.
+      if (pos >= length) break;
     }
-    // A skip count may jump past the end of the text: the scan ends there.
-    if (s.ScanPosition >= s.scanLength) return;
     // Inside a word or a command most characters are simply appended: take the whole run
     // at once (the same effect as one character at a time).
-    if (s.ScanState == InWord) {
-      AppendWordRun();
-    } else if (s.ScanState == InCommand) {
-      AppendRun(FindSpecial(text, s.ScanPosition, s.scanLength), s.CommandBuffer, &s.CommandCursor);
-    } else if (s.ScanState == SkipBlock) {
-      SkipToBlockEnd();
+    if (state == InWord) {
+      pos = AppendWordRun(pos);
+    } else if (state == InCommand) {
+      pos = AppendCommandRun(pos);
+      // Most commands end at their '>', often with a block's '{' right after it: those are
+      // taken here rather than on the next turns, as they would be there.
+      if (pos >= length || text[pos] != '>') continue;
+      state = EndCommand();
+      if (++pos >= length || state != AwaitBlock || text[pos] != '{') continue;
+      ++pos;
+      state = OpenBlock(state, pos);
+      if (pos >= length) break;
     }
-    if (s.ScanPosition >= s.scanLength) return;
-    c = text[s.ScanPosition++];
-    if (c == '\0') return;
+    if (state == SkipBlock) {
+      // The skip stops at a '}' (which ends the block) or at the end of the text.
+      pos = SkipToBlockEnd(pos);
+      if (pos >= length) break;
+      ++pos;
+      state = BetweenWords;
+    }
   }
+  s.ScanState = state;
+  s.ScanPosition = static_cast<int16_t>(pos < kMaxScanLength ? pos : kMaxScanLength);
 }
 
 // In a block that is passed over every character is dropped up to the next '}'; a '{' on
-// the way clears SkipCount. The '}' itself is read as usual.
-void PageScript::SkipToBlockEnd() {
+// the way clears SkipCount. Returns the position of the '}' (or the end of the text).
+int32_t PageScript::SkipToBlockEnd(int32_t pos) {
   ScriptState& s = script_;
-  const char* from = s.scanText + s.ScanPosition;
-  const auto length = static_cast<size_t>(s.scanLength - s.ScanPosition);
+#if defined(__SSE2__)
+  // Sixteen characters at a time: the first '}' ends the search, a '{' before it clears.
+  const __m128i openBrace = _mm_set1_epi8('{');
+  const __m128i closeBrace = _mm_set1_epi8('}');
+  while (s.scanLength - pos >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.scanText + pos));
+    const auto opens = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, openBrace)));
+    const auto closes = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, closeBrace)));
+    if (closes != 0) {
+      const auto first = static_cast<int32_t>(std::countr_zero(closes));
+      if ((opens & ((1u << first) - 1)) != 0) s.SkipCount = 0;
+      return pos + first;
+    }
+    if (opens != 0) s.SkipCount = 0;
+    pos += 16;
+  }
+#endif
+  const char* from = s.scanText + pos;
+  const auto length = static_cast<size_t>(s.scanLength - pos);
   const auto* close = static_cast<const char*>(std::memchr(from, '}', length));
   const size_t skipped = close ? static_cast<size_t>(close - from) : length;
   if (std::memchr(from, '{', skipped) != nullptr) s.SkipCount = 0;
-  s.ScanPosition = static_cast<int16_t>(s.ScanPosition + static_cast<int32_t>(skipped));
+  return pos + static_cast<int32_t>(skipped);
 }
 
-// The end of a word's run from ScanPosition on: the next character with a meaning of its own
-// ('<', '>', '{', '}'), or a space that the long-text check would flush at. Up to spaceLimit
+// The end of a word's run from pos on: the next character with a meaning of its own ('<',
+// '>', '{', '}'), or a space that the long-text check would flush at. Up to spaceLimit
 // characters in the buffer a space in a word only appends (the check flushes beyond 150).
-int32_t PageScript::WordRunEnd(int32_t spaceLimit) const {
+int32_t PageScript::WordRunEnd(int32_t pos, int32_t spaceLimit) const {
   const ScriptState& s = script_;
-  const int32_t special = FindSpecial(s.scanText, s.ScanPosition, s.scanLength);
+  const int32_t special = FindSpecial(s.scanText, pos, s.scanLength);
   // A space before this position is taken with the run; from here on a space is flushed.
-  const int32_t firstFlushingSpace =
-      std::max<int32_t>(s.ScanPosition, s.ScanPosition + spaceLimit - s.WordLength);
+  const int32_t firstFlushingSpace = std::max<int32_t>(pos, pos + spaceLimit - s.WordLength);
   if (firstFlushingSpace >= special) return special;
   const auto* space = static_cast<const char*>(std::memchr(
       s.scanText + firstFlushingSpace, ' ', static_cast<size_t>(special - firstFlushingSpace)));
@@ -154,37 +197,67 @@ int32_t PageScript::WordRunEnd(int32_t spaceLimit) const {
 // same effect as one character at a time. A run that starts an empty buffer and is handed to
 // the display list right after it (at the '<' of a command, or at a space beyond the long-text
 // mark) goes there straight from the page text.
-void PageScript::AppendWordRun() {
+int32_t PageScript::AppendWordRun(int32_t pos) {
   ScriptState& s = script_;
   // In a title no space flushes the buffer.
-  const int32_t end = WordRunEnd(s.TitleMode ? kWordBufferSize : kLongTextFlush);
-  if (s.WordLength == 0 && !s.TitleMode && end > s.ScanPosition && end < s.scanLength) {
+  const int32_t end = WordRunEnd(pos, s.TitleMode ? kWordBufferSize : kLongTextFlush);
+  if (s.WordLength == 0 && !s.TitleMode && end > pos && end < s.scanLength) {
     const char next = s.scanText[end];
-    const int32_t taken = end - s.ScanPosition + (next == ' ' ? 1 : 0);
+    const int32_t taken = end - pos + (next == ' ' ? 1 : 0);
     if ((next == '<' || next == ' ') && taken < kWordBufferSize) {
-      page_.AddTextRun(s.scanText + s.ScanPosition, taken, ItemText);
-      s.ScanPosition = static_cast<int16_t>(s.ScanPosition + taken);
-      return;
+      page_.AddTextRun(s.scanText + pos, taken, ItemText);
+      return pos + taken;
     }
   }
-  AppendRun(end, s.WordBuffer, &s.WordLength);
+  AppendRun(pos, end, s.WordBuffer, &s.WordLength);
+  return end;
 }
 
-// Appends the characters from ScanPosition up to end to a buffer of the scanner, as
+// A command's run, copied sixteen characters at a time while both the text and the buffer
+// have room for sixteen; the rest as any run.
+int32_t PageScript::AppendCommandRun(int32_t pos) {
+  ScriptState& s = script_;
+#if defined(__SSE2__)
+  constexpr int32_t kStep = 16;
+  constexpr int32_t kCapacity = kCommandBufferSize - 1;
+  int32_t cursor = s.CommandCursor;
+  while (s.scanLength - pos >= kStep && kCapacity - cursor >= kStep) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.scanText + pos));
+    // The sixteen bytes fit below the buffer's last byte; those past the run are overwritten
+    // by the terminator or the next step.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s.CommandBuffer + cursor), bytes);
+    if (const uint32_t marks = SpecialBits(bytes); marks != 0) {
+      const auto taken = static_cast<int32_t>(std::countr_zero(marks));
+      cursor += taken;
+      s.CommandBuffer[cursor] = '\0';
+      s.CommandCursor = static_cast<int16_t>(cursor);
+      return pos + taken;
+    }
+    pos += kStep;
+    cursor += kStep;
+  }
+  s.CommandBuffer[cursor] = '\0';
+  s.CommandCursor = static_cast<int16_t>(cursor);
+#endif
+  const int32_t end = FindSpecial(s.scanText, pos, s.scanLength);
+  AppendRun(pos, end, s.CommandBuffer, &s.CommandCursor);
+  return end;
+}
+
+// Appends the characters from pos up to end to a buffer of the scanner, as
 // AppendToWordBuffer/AppendToCommandBuffer would one by one.
-void PageScript::AppendRun(int32_t end, char* buffer, int16_t* length) {
+void PageScript::AppendRun(int32_t pos, int32_t end, char* buffer, int16_t* length) {
   ScriptState& s = script_;
   const char* text = s.scanText;
-  const int32_t run = end - s.ScanPosition;
+  const int32_t run = end - pos;
   if (run <= 0) return;
   const bool words = buffer == s.WordBuffer;
   const int capacity = (words ? kWordBufferSize : kCommandBufferSize) - 1;
   const int32_t room = capacity - *length;
   const int32_t taken = run < room ? run : room;
-  std::memcpy(buffer + *length, text + s.ScanPosition, static_cast<size_t>(taken));
+  std::memcpy(buffer + *length, text + pos, static_cast<size_t>(taken));
   *length = static_cast<int16_t>(*length + taken);
   buffer[*length] = '\0';
-  s.ScanPosition = static_cast<int16_t>(end);
   // What did not fit is dropped, with the buffer's message (shown once).
   if (taken < run) {
     if (words) {
@@ -195,62 +268,71 @@ void PageScript::AppendRun(int32_t end, char* buffer, int16_t* length) {
   }
 }
 
-void PageScript::HandleScriptCharacter(char c) {
+// The '>' of a command: it runs; a condition's result decides the block that follows.
+int32_t PageScript::EndCommand() {
+  ScriptState& s = script_;
+  s.CommandResult = ExecuteCommand();
+  return s.ConditionalCommand ? AwaitBlock : BetweenWords;
+}
+
+// A '{' (pos is past it): after a failed condition the block is passed over, from
+// SkipCount characters on.
+int32_t PageScript::OpenBlock(int32_t state, int32_t& pos) {
+  ScriptState& s = script_;
+  if (state == AwaitBlock) {
+    if (s.CommandResult) {
+      state = BetweenWords;
+    } else {
+      const int32_t next = pos + s.SkipCount;
+      pos = next < kMaxScanLength ? next : kMaxScanLength;
+      state = SkipBlock;
+    }
+  }
+  s.SkipCount = 0;
+  return state;
+}
+
+// One character read on its own (pos is already past it); returns the state after it.
+int32_t PageScript::ScanCharacter(char c, int32_t state, int32_t& pos) {
   ScriptState& s = script_;
   switch (c) {
     case '<':
-      if (s.ScanState == SkipBlock) return;
+      if (state == SkipBlock) return state;
       if (!s.TitleMode) FlushWord();
       s.CommandBuffer[0] = '\0';
       s.CommandCursor = 0;
       s.commandOverflowReported = false;
-      s.ScanState = InCommand;
-      return;
+      return InCommand;
     case '>':
-      if (s.ScanState != InCommand) return;
-      s.CommandResult = ExecuteCommand();
-      s.ScanState = s.ConditionalCommand ? AwaitBlock : BetweenWords;
-      return;
+      return state == InCommand ? EndCommand() : state;
     case '{':
-      if (s.ScanState == AwaitBlock) {
-        if (s.CommandResult) {
-          s.ScanState = BetweenWords;
-        } else {
-          const int32_t next = s.ScanPosition + s.SkipCount;
-          s.ScanPosition = static_cast<int16_t>(next < kMaxScanLength ? next : kMaxScanLength);
-          s.ScanState = SkipBlock;
-        }
-      }
-      s.SkipCount = 0;
-      return;
+      return OpenBlock(state, pos);
     case '}':
-      s.ScanState = BetweenWords;
-      return;
+      return BetweenWords;
     default:
       break;
   }
 
-  switch (s.ScanState) {
+  switch (state) {
     case InWord:
       AppendToWordBuffer(c);
       if (c == ' ' && !s.TitleMode) FlushLongWord();
-      return;
+      return state;
     case InCommand:
       AppendToCommandBuffer(c);
-      return;
+      return state;
     case BetweenWords:
-      if (c == ' ') return;
+      if (c == ' ') return state;
       AppendToWordBuffer(c);
-      s.ScanState = InWord;
-      return;
+      return InWord;
     case AwaitBlock:
       if (IsDigit(c)) {
         const int32_t count = s.SkipCount * 10 + (c - '0');
         s.SkipCount = static_cast<int16_t>(count < kMaxScanLength ? count : kMaxScanLength);
       }
-      return;
+      return state;
     default:  // SkipBlock: dropped
-      return;
+      return state;
   }
 }
 
@@ -293,7 +375,8 @@ void PageScript::AppendTextToWordBuffer(const char* text) {
 
 void PageScript::FlushWord() {
   ScriptState& s = script_;
-  if (s.WordLength > 0) page_.AddTextAndClear(s.WordBuffer);
+  // The buffer never holds a NUL, so its length is the text's.
+  if (s.WordLength > 0) page_.AddTextRun(s.WordBuffer, s.WordLength, ItemText);
   s.WordLength = 0;
   s.WordBuffer[0] = '\0';
   s.wordOverflowReported = false;
@@ -302,7 +385,9 @@ void PageScript::FlushWord() {
 void PageScript::FlushLongWord() {
   ScriptState& s = script_;
   if (s.WordLength > kLongTextFlush) {
-    s.WordLength = static_cast<int16_t>(s.WordLength - page_.AddTextAndClear(s.WordBuffer));
+    page_.AddTextRun(s.WordBuffer, s.WordLength, ItemText);
+    s.WordLength = 0;
+    s.WordBuffer[0] = '\0';
     s.wordOverflowReported = false;
   }
 }

@@ -42,7 +42,11 @@ TEST_F(ScannerTest, TextCommandsAndBlocksBecomeItems) {
 // meaning of its own must be found wherever it falls in a run, and DEL (which the search first
 // mistakes for one) stays plain text.
 TEST_F(ScannerTest, SpecialCharactersEndRunsAtEveryPosition) {
-  for (size_t at = 0; at < 18; ++at) {
+  // Text after the last command is not shown: the tail only gives every search room for its
+  // widest steps.
+  const std::string tail(40, 'z');
+  auto Build = [this, &tail](const std::string& markup) { EngineTest::Build(markup + tail); };
+  for (size_t at = 0; at < 40; ++at) {
     const std::string before(at, 'a');
     const std::string word = at == 0 ? "" : "T:" + before;
     Build(before + ">b<U>");  // > is dropped
@@ -55,6 +59,11 @@ TEST_F(ScannerTest, SpecialCharactersEndRunsAtEveryPosition) {
     EXPECT_EQ(Items(), (at == 0 ? "" : word + "|") + "B|T:b|U") << at;
     Build("<" + before + "}U>b<U>");  // } abandons the command: U is text, > dropped
     EXPECT_EQ(Items(), "T:Ub|U") << at;
+    Build("<M \"" + before + "\" 7>b<U>");  // the whole command reaches its parser
+    EXPECT_EQ(Items(), "Btn0|T:b|U") << at;
+    EXPECT_EQ(Inside(*reader).script.HotwordTable[0].target, 7) << at;
+    Build("<O (%4 = 1) >{" + before + "<B>{" + before + "}b<U>");  // a passed-over block
+    EXPECT_EQ(Items(), "T:b|U") << at;
     const std::string del = before + "\x7f" + before + "\x7f\x7f";
     Build(del + "<U>");
     EXPECT_EQ(Items(), "T:" + del + "|U") << at;

@@ -300,7 +300,7 @@ test('the record is stored after a story move and when the page is hidden, only 
     // The sound option changed and the story page shown again: stored once, at the move.
     for (const sound of [0, 1]) {
       await turn(tab, () => menu(tab, 'Sounds'));
-      await tab.click('.control-check input');
+      await tab.click('.control-check:not([hidden]) input');
       await turn(tab, () => tab.click('.control-command:not([hidden])'));
       assert.equal(await tab.eval('window.stores'), 1, `sound ${sound} stored at the move`);
       assert.equal(await tab.eval(`atob(localStorage.getItem('VRL0quenmoor.dat')).charCodeAt(${SOUND_ON})`), sound);
@@ -315,14 +315,14 @@ test('the record is stored after a story move and when the page is hidden, only 
 
 test('the Sound check box decides the sound option the record keeps', async () => {
   await turn(tab, () => menu(tab, 'Sounds'));
-  assert.equal(await tab.eval(`document.querySelector('.control-check input').checked`), true, 'sounds start on');
-  await tab.click('.control-check input');
+  assert.equal(await tab.eval(`document.querySelector('.control-check:not([hidden]) input').checked`), true, 'sounds start on');
+  await tab.click('.control-check:not([hidden]) input');
   await turn(tab, () => tab.click('.control-command:not([hidden])'));  // Ok
   await atParagraph(tab, 11);
   assert.equal((await exportRecord(tab))[SOUND_ON], 0, 'sound off in the record');
   await turn(tab, () => menu(tab, 'Sounds'));
-  assert.equal(await tab.eval(`document.querySelector('.control-check input').checked`), false, 'the box shows the option');
-  await tab.click('.control-check input');
+  assert.equal(await tab.eval(`document.querySelector('.control-check:not([hidden]) input').checked`), false, 'the box shows the option');
+  await tab.click('.control-check:not([hidden]) input');
   await turn(tab, () => tab.click('.control-command:not([hidden])'));
   assert.equal((await exportRecord(tab))[SOUND_ON], 1, 'sound on again');
 });
@@ -333,7 +333,7 @@ test('storage that refuses the record is reported once, Export still has it, and
   try {
     // Each Ok changes the record's sound option, so each would store.
     await menu(tab, 'Sounds');
-    await tab.click('.control-check input');
+    await tab.click('.control-check:not([hidden]) input');
     await tab.click('.control-command:not([hidden])');
     assert.match(await dialogText(tab), /could not be saved/);
     await answerDialog(tab, 'OK');
@@ -342,7 +342,7 @@ test('storage that refuses the record is reported once, Export still has it, and
     assert.equal((await exportRecord(tab))[SOUND_ON], 0, 'the export is the record the storage refused');
     assert.equal(await tab.eval(`document.querySelector('#message').open`), false, 'no box for the export');
     await turn(tab, () => menu(tab, 'Sounds'));
-    await tab.click('.control-check input');
+    await tab.click('.control-check:not([hidden]) input');
     await turn(tab, () => tab.click('.control-command:not([hidden])'));
     await new Promise((r) => setTimeout(r, 200));
     assert.equal(await tab.eval(`document.querySelector('#message').open`), false, 'no second box');

@@ -39,6 +39,10 @@ uint8_t* VariableSlot(uint8_t* record, int variable) {
 
 }  // namespace
 
+bool HoldsProgressMagic(const uint8_t* record) {
+  return ReadInt32(record + progress::kMagic) == kProgressMagic;
+}
+
 bool Story::OpenProgressFile() {
   bookState_.progressLock = platform_.LockProgress(kProgressLockFileName);
   if (bookState_.progressLock == kNoFile) {
@@ -74,7 +78,7 @@ int16_t Story::LoadProgress(bool created, int16_t currentParagraph) {
   // A short or foreign file keeps the bytes read (the sound option among them) but gives
   // nothing else: the story starts from the beginning with the book's values.
   if (bookState_.progressBytesRead < kProgressRecordSize) return currentParagraph;
-  if (ReadInt32(record + progress::kMagic) != kProgressMagic) return kFirstStoryParagraph;
+  if (!HoldsProgressMagic(record)) return kFirstStoryParagraph;
   const int16_t paragraph = ReadInt16(record + progress::kParagraph);
   for (int i = 0; i < kMaxVariables; ++i) {
     const uint8_t* slot = VariableSlot(record, i);

@@ -38,6 +38,10 @@ inline constexpr int kSnapshots = 3332;
 inline constexpr int kEnabled = 7952;
 }  // namespace progress
 
+// Whether a full record (kProgressRecordSize bytes) carries the magic number of this reader's
+// records, so that a reader can resume from it.
+bool HoldsProgressMagic(const uint8_t* record);
+
 // The two value bytes of a variable; a Counter reads them as one little-endian int16.
 struct VariableBytes {
   uint8_t flag = 0;

@@ -92,11 +92,7 @@ EMSCRIPTEN_KEEPALIVE const char* qm_progress_file_name() { return qm::kProgressF
 EMSCRIPTEN_KEEPALIVE int qm_check_record(const uint8_t* data, int size) {
   if (size != qm::kProgressRecordSize) return 1;
   if (!data) return 0;
-  const uint8_t* magic = data + qm::progress::kMagic;
-  const uint32_t value = static_cast<uint32_t>(magic[0]) | (static_cast<uint32_t>(magic[1]) << 8) |
-                         (static_cast<uint32_t>(magic[2]) << 16) |
-                         (static_cast<uint32_t>(magic[3]) << 24);
-  return value == static_cast<uint32_t>(qm::kProgressMagic) ? 0 : 2;
+  return qm::HoldsProgressMagic(data) ? 0 : 2;
 }
 
 // For tests and the page's own state line: the story paragraph and the built-in page shown.

@@ -1,11 +1,11 @@
 #include "tools/bookc/recorded_starts.h"
 
-#include "shell/reader_internals.h"
-
 #include <cstring>
 #include <memory>
 #include <unordered_set>
 #include <utility>
+
+#include "shell/reader_internals.h"
 
 using qm::internal::Inside;
 
@@ -25,7 +25,8 @@ RecordedStart TableOf(const qm::Reader& reader) {
   RecordedStart table;
   for (int k = 0; k < qm::kMaxRestartPoints; ++k) {
     table.points[k] = Inside(reader).bookState.restartPoints[k];
-    std::memcpy(table.snapshots[k].data(), Inside(reader).bookState.snapshots[k], qm::kSnapshotSize);
+    std::memcpy(table.snapshots[k].data(), Inside(reader).bookState.snapshots[k],
+                qm::kSnapshotSize);
   }
   return table;
 }
@@ -33,8 +34,8 @@ RecordedStart TableOf(const qm::Reader& reader) {
 // Whether restart point k of the reader differs from k of the table.
 bool Changed(const qm::Reader& reader, const RecordedStart& table, int k) {
   return !SamePoint(Inside(reader).bookState.restartPoints[k], table.points[k]) ||
-         std::memcmp(Inside(reader).bookState.snapshots[k], table.snapshots[k].data(), qm::kSnapshotSize) !=
-             0;
+         std::memcmp(Inside(reader).bookState.snapshots[k], table.snapshots[k].data(),
+                     qm::kSnapshotSize) != 0;
 }
 
 // The table's bytes, field by field (RestartPoint has padding), to tell states apart.
@@ -108,6 +109,17 @@ std::string CheckRestartPoint(const qm::Book& book, int k) {
   return error;
 }
 
+// Run n begins from the n-th of the states (modulo their number) at restart point k, whose
+// button the trial start has found.
+PlayBeginning BeginningFromStates(std::vector<RecordedStart> states, int k) {
+  auto shared = std::make_shared<const std::vector<RecordedStart>>(std::move(states));
+  return [shared, k](int run, qm::Session& session) {
+    std::string ignored;
+    const RecordedStart& start = (*shared)[static_cast<size_t>(run) % shared->size()];
+    return BeginAtRecordedStart(session, start, k, &ignored);
+  };
+}
+
 }  // namespace
 
 bool BeginAtRecordedStart(qm::Session& session, const RecordedStart& start, int k,
@@ -149,15 +161,9 @@ RecordedStarts GatherRecordedStarts(const BookSource& source, const qm::Book& bo
     if (sources.empty()) break;
     for (int j : sources) {
       used[static_cast<size_t>(j)] = true;
-      auto states =
-          std::make_shared<const std::vector<RecordedStart>>(byPoint[static_cast<size_t>(j)]);
       PlayOptions batch = fromStart;
       batch.seed = options.seed ^ (kSourceSeedMix * static_cast<uint64_t>(j + 1));
-      batch.beginning = [states, j](int run, qm::Session& session) {
-        std::string ignored;  // the trial start found the point's button
-        return BeginAtRecordedStart(session, (*states)[static_cast<size_t>(run) % states->size()],
-                                    j, &ignored);
-      };
+      batch.beginning = BeginningFromStates(byPoint[static_cast<size_t>(j)], j);
       gather(batch);
     }
   }
@@ -183,16 +189,12 @@ PlayReport PlayFromRecordedStarts(const BookSource& source, const qm::Book& book
     report.gatheringRuns = gathered.runs;
     return report;
   }
-  auto states = std::make_shared<const std::vector<RecordedStart>>(std::move(gathered.states));
+  const auto stateCount = static_cast<int>(gathered.states.size());
   PlayOptions play = options;
-  play.beginning = [states, k](int run, qm::Session& session) {
-    std::string ignored;  // CheckRestartPoint found the point's button
-    return BeginAtRecordedStart(session, (*states)[static_cast<size_t>(run) % states->size()], k,
-                                &ignored);
-  };
+  play.beginning = BeginningFromStates(std::move(gathered.states), k);
   report = PlayBook(source, book, play, progress);
   report.options = options;
-  report.recordedStarts = static_cast<int>(states->size());
+  report.recordedStarts = stateCount;
   report.gatheringRuns = gathered.runs;
   return report;
 }

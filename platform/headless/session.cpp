@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "display/page_reading.h"
+
 namespace qm {
 
 namespace {
@@ -235,38 +237,28 @@ std::string Session::ButtonText(int n) const {
 }
 
 std::string Session::PageText() const {
-  std::string out;
-  for (const DisplayItem& item : reader_->PageItems()) {
-    switch (item.kind) {
-      case ItemText:
-        out += item.text ? item.text : "";
-        break;
-      case ItemHeading:
-        out += std::string(item.text ? item.text : "") + "\n";
-        break;
-      case ItemLineBreak:
-        out += "\n";
-        break;
-      case ItemParagraphBreak:
-        out += "\n\n";
-        break;
-      case ItemTab:
-        out += "\t";
-        break;
-      case ItemPicture:
-        out += "[pic " + std::to_string(static_cast<uint16_t>(item.value)) + "]";
-        break;
-      case ItemButton:
-        out += ButtonText(item.value);
-        break;
-      case ItemEditBox:
-        out += "[edit]";
-        break;
-      default:
-        break;  // alignment and bold
+  // Plain text: breaks as newlines, pictures and controls in brackets, no alignment or bold.
+  class PlainReading : public PageReading {
+   public:
+    explicit PlainReading(const Session& session) : session_(session) {}
+    void Text(std::string_view text, bool) override { out.append(text); }
+    void Heading(std::string_view text) override { out.append(text).append("\n"); }
+    void LineBreak() override { out += "\n"; }
+    void ParagraphBreak() override { out += "\n\n"; }
+    void Tab() override { out += "\t"; }
+    void Picture(uint16_t resourceId, bool) override {
+      out += "[pic " + std::to_string(resourceId) + "]";
     }
-  }
-  return out;
+    void Button(int index) override { out += session_.ButtonText(index); }
+    void EditBox(int) override { out += "[edit]"; }
+    std::string out;
+
+   private:
+    const Session& session_;
+  };
+  PlainReading reading(*this);
+  ReadPage(reader_->PageItems(), reading);
+  return reading.out;
 }
 
 std::vector<SessionButton> Session::Buttons() const {

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QWidget>
 
+#include "display/page_reading.h"
 #include "platform/qt/cp1252.h"
 
 namespace qm::qt {
@@ -12,6 +13,12 @@ namespace {
 constexpr const char* kAnswerBox = "[answer]";
 
 QString TextOf(const DisplayItem& item) { return FromCp1252(item.text ? item.text : ""); }
+
+QString TextOf(std::string_view cp1252) {
+  QString text;
+  FromCp1252(cp1252.data(), static_cast<int>(cp1252.size()), &text);
+  return text;
+}
 
 void EndLine(QString* text) {
   while (text->endsWith(QLatin1Char(' '))) text->chop(1);
@@ -35,48 +42,44 @@ QString ButtonName(const ReaderEvents& reader, int buttonIndex, const PictureDes
 }
 
 QString PageReadingText(const ReaderEvents& reader, const PictureDescriber& describe) {
-  QString text;
-  for (const DisplayItem& item : reader.PageItems()) {
-    switch (item.kind) {
-      case ItemText:
-        text += TextOf(item);
-        break;
-      case ItemHeading:
-        EndLine(&text);
-        text += TextOf(item).trimmed();
-        EndLine(&text);
-        break;
-      case ItemLineBreak:
-      case ItemParagraphBreak:
-        EndLine(&text);
-        break;
-      case ItemTab:
-        text += QLatin1Char(' ');
-        break;
-      case ItemPicture: {
-        // A picture is a line of its own, never in the middle of a sentence.
-        const QString description =
-            describe ? describe(static_cast<uint16_t>(item.value)) : QString();
-        if (description.isEmpty()) break;
-        EndLine(&text);
-        text += QLatin1Char('[') + description + QLatin1Char(']');
-        EndLine(&text);
-        break;
-      }
-      case ItemButton: {
-        const QString name = ButtonName(reader, item.value, describe);
-        if (!name.isEmpty()) text += QLatin1Char('[') + name + QStringLiteral("] ");
-        break;
-      }
-      case ItemEditBox:
-        text += QString::fromLatin1(kAnswerBox) + QLatin1Char(' ');
-        break;
-      default:
-        break;
+  // Lines as a screen reader speaks them: headings and pictures on lines of their own,
+  // controls in brackets.
+  class SpokenReading : public PageReading {
+   public:
+    SpokenReading(const ReaderEvents& reader, const PictureDescriber& describe)
+        : reader_(reader), describe_(describe) {}
+    void Text(std::string_view cp1252, bool) override { text += TextOf(cp1252); }
+    void Heading(std::string_view cp1252) override {
+      EndLine(&text);
+      text += TextOf(cp1252).trimmed();
+      EndLine(&text);
     }
-  }
-  EndLine(&text);
-  return text.trimmed();
+    void LineBreak() override { EndLine(&text); }
+    void ParagraphBreak() override { EndLine(&text); }
+    void Tab() override { text += QLatin1Char(' '); }
+    void Picture(uint16_t resourceId, bool) override {
+      // A picture is a line of its own, never in the middle of a sentence.
+      const QString description = describe_ ? describe_(resourceId) : QString();
+      if (description.isEmpty()) return;
+      EndLine(&text);
+      text += QLatin1Char('[') + description + QLatin1Char(']');
+      EndLine(&text);
+    }
+    void Button(int index) override {
+      const QString name = ButtonName(reader_, index, describe_);
+      if (!name.isEmpty()) text += QLatin1Char('[') + name + QStringLiteral("] ");
+    }
+    void EditBox(int) override { text += QString::fromLatin1(kAnswerBox) + QLatin1Char(' '); }
+    QString text;
+
+   private:
+    const ReaderEvents& reader_;
+    const PictureDescriber& describe_;
+  };
+  SpokenReading reading(reader, describe);
+  ReadPage(reader.PageItems(), reading);
+  EndLine(&reading.text);
+  return reading.text.trimmed();
 }
 
 QString EditBoxPrompt(const ReaderEvents& reader, int editIndex) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "display/page_reading.h"
 #include "platform/cp1252.h"
 
 namespace qm::terminal {
@@ -13,8 +14,6 @@ constexpr const char* kBoldOn = "\x1b[1m";
 constexpr const char* kBoldOff = "\x1b[0m";
 constexpr int kTabWidth = 4;
 constexpr int kMinimumWidth = 20;
-constexpr int kCentre = 1;
-constexpr int kRight = 2;
 
 struct Segment {
   std::string text;  // UTF-8
@@ -93,7 +92,7 @@ class Wrapper {
     EndLine(false);
     BlankLine();
   }
-  void Align(int alignment) {
+  void Align(Alignment alignment) {
     EndWord();
     EndLine(false);
     alignment_ = alignment;
@@ -130,7 +129,9 @@ class Wrapper {
       return;
     }
     const int room = std::max(width_ - lineWidth_, 0);
-    const int indent = alignment_ == kCentre ? room / 2 : alignment_ == kRight ? room : 0;
+    const int indent = alignment_ == Alignment::Centre  ? room / 2
+                       : alignment_ == Alignment::Right ? room
+                                                        : 0;
     while (!line_.empty() && line_.back().text == " ") line_.pop_back();
     std::string text(static_cast<size_t>(indent), ' ');
     bool bold = false;
@@ -154,7 +155,7 @@ class Wrapper {
 
   int width_;
   bool ansi_;
-  int alignment_ = 0;
+  Alignment alignment_ = Alignment::Left;
   std::vector<Segment> line_;
   int lineWidth_ = 0;
   std::vector<Segment> word_;
@@ -229,64 +230,51 @@ int DisplayWidth(const std::string& utf8) {
   return width;
 }
 
+namespace {
+
+// The page as the terminal shows it: wrapped text, pictures by name, numbered choices.
+class TerminalReading : public PageReading {
+ public:
+  TerminalReading(const ReaderEvents& reader, const HeadlessPlatform& platform,
+                  const PictureNames& pictures, const ViewStyle& style, PageView* view)
+      : reader_(reader), platform_(platform), pictures_(pictures), wrapper_(style), view_(view) {}
+
+  void Text(std::string_view text, bool bold) override { wrapper_.Text(text, bold); }
+  void Heading(std::string_view text) override { wrapper_.Heading(text); }
+  void Align(Alignment alignment) override { wrapper_.Align(alignment); }
+  void ParagraphBreak() override { wrapper_.ParagraphBreak(); }
+  void LineBreak() override { wrapper_.LineBreak(); }
+  void Tab() override { wrapper_.Tab(); }
+  void Picture(uint16_t resourceId, bool inLine) override {
+    const std::string label = PictureLabel(resourceId, pictures_);
+    if (inLine) {
+      wrapper_.Token(label, false);
+    } else {
+      wrapper_.OwnLine(label);  // a picture that is not in line ends its line
+    }
+  }
+  void EditBox(int index) override { AddEditBox(reader_, index, &wrapper_, view_); }
+  void Button(int index) override {
+    AddButton(reader_, platform_, pictures_, index, &wrapper_, view_);
+  }
+  std::string Finish() { return wrapper_.Finish(); }
+
+ private:
+  const ReaderEvents& reader_;
+  const HeadlessPlatform& platform_;
+  const PictureNames& pictures_;
+  Wrapper wrapper_;
+  PageView* view_;
+};
+
+}  // namespace
+
 PageView ViewPage(const ReaderEvents& reader, const HeadlessPlatform& platform,
                   const PictureNames& pictures, const ViewStyle& style) {
   PageView view;
-  Wrapper wrapper(style);
-  bool bold = false;
-  for (const DisplayItem& item : reader.PageItems()) {
-    const std::string_view text = item.text ? std::string_view(item.text) : std::string_view();
-    switch (item.kind) {
-      case ItemText:
-        wrapper.Text(text, bold);
-        break;
-      case ItemHeading:
-        wrapper.Heading(text);
-        break;
-      case ItemAlignLeft:
-        wrapper.Align(0);
-        break;
-      case ItemAlignCentre:
-        wrapper.Align(kCentre);
-        break;
-      case ItemAlignRight:
-        wrapper.Align(kRight);
-        break;
-      case ItemBoldOn:
-        bold = true;
-        break;
-      case ItemBoldOff:
-        bold = false;
-        break;
-      case ItemParagraphBreak:
-        wrapper.ParagraphBreak();
-        break;
-      case ItemLineBreak:
-        wrapper.LineBreak();
-        break;
-      case ItemTab:
-        wrapper.Tab();
-        break;
-      case ItemPicture: {
-        const std::string label = PictureLabel(static_cast<uint16_t>(item.value), pictures);
-        if (item.inlineFlag != 0) {
-          wrapper.Token(label, false);
-        } else {
-          wrapper.OwnLine(label);  // a picture that is not in line ends its line
-        }
-        break;
-      }
-      case ItemEditBox:
-        AddEditBox(reader, item.value, &wrapper, &view);
-        break;
-      case ItemButton:
-        AddButton(reader, platform, pictures, item.value, &wrapper, &view);
-        break;
-      default:
-        break;
-    }
-  }
-  view.text = wrapper.Finish();
+  TerminalReading reading(reader, platform, pictures, style, &view);
+  ReadPage(reader.PageItems(), reading);
+  view.text = reading.Finish();
   return view;
 }
 

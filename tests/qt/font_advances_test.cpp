@@ -55,6 +55,24 @@ class FontAdvancesTest : public QObject {
     }
   }
 
+  // The desktop's hinting decides whether Qt measures a face by its design or hints each glyph:
+  // the table must follow it either way.
+  void pageFacesWithEveryHinting() {
+    for (QFont::HintingPreference hinting :
+         {QFont::PreferNoHinting, QFont::PreferVerticalHinting, QFont::PreferFullHinting}) {
+      for (QFont::Weight weight : {QFont::Light, QFont::Bold}) {
+        for (int pixels = kSmallestPixels; pixels <= kLargestPixels; ++pixels) {
+          QFont font(PageFontFamily());
+          font.setPixelSize(pixels);
+          font.setWeight(weight);
+          font.setKerning(false);
+          font.setHintingPreference(hinting);
+          CompareWithOneByOne(font);
+        }
+      }
+    }
+  }
+
   // Faces whose glyph sets differ from the page's, the default one among them: a printable
   // character one lacks must still come from the font Qt would fall back on.
   void otherFaces() {

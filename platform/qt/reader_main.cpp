@@ -1,12 +1,12 @@
 #include "platform/qt/reader_main.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
 
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/reader_style.h"
 #include "platform/qt/stop_signals.h"
 #include "shell/reader.h"
 
@@ -14,7 +14,6 @@ namespace qm::qt {
 
 namespace {
 
-constexpr const char* kStyle = "Windows";
 constexpr const char* kApplicationName = "quenmoor";
 
 bool TimingWanted() {
@@ -28,8 +27,7 @@ int RunReader(int argc, char** argv, const Book& book, PictureDescriber describe
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
   QApplication::setDesktopFileName(QString::fromLatin1(kApplicationName));
-  // One look on every desktop: the page is drawn by the reader, the controls by this style.
-  QApplication::setStyle(QStyleFactory::create(QString::fromLatin1(kStyle)));
+  QApplication::setStyle(CreateReaderStyle());
 
   QtPlatformOptions options;
   options.timing = TimingWanted();

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QImageReader>
+#include <QPixmap>
 #include <QStringList>
 #include <cstdio>
 
@@ -46,12 +48,20 @@ const QString& PageFontFamily() {
   return family;
 }
 
-QIcon ProgramIcon() { return QIcon(QString::fromLatin1(kIconPath)); }
+QImage ReadImage(const QString& path, const char* format) {
+  QImageReader reader(path, format);
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
+}
+
+QIcon ProgramIcon() {
+  return QIcon(QPixmap::fromImage(ReadImage(QString::fromLatin1(kIconPath), kIconFormat)));
+}
 
 const QImage* BitmapCache::Find(uint16_t resourceId) {
   auto found = images_.find(resourceId);
   if (found == images_.end()) {
-    QImage image(QString::fromLatin1(kBitmapPathFormat).arg(resourceId));
+    QImage image = ReadImage(QString::fromLatin1(kBitmapPathFormat).arg(resourceId), kBitmapFormat);
     // One pixel format for every picture keeps drawing onto the page a plain copy.
     if (!image.isNull()) image = image.convertToFormat(QImage::Format_RGB32);
     found = images_.insert(resourceId, image);

@@ -18,11 +18,18 @@ inline constexpr const char* kIconPath = ":/icon.png";
 inline constexpr const char* kLightFontPath = ":/fonts/OpenSans-Light.ttf";
 inline constexpr const char* kBoldFontPath = ":/fonts/OpenSans-Bold.ttf";
 inline constexpr const char* kFontLicensePath = ":/fonts/LICENSE-OpenSans.txt";
+inline constexpr const char* kBitmapFormat = "bmp";
+inline constexpr const char* kIconFormat = "png";
 
 // The family of the two embedded page font faces. The first call (after QApplication exists)
 // makes the resources available and registers the faces; when they cannot be registered it
 // says so on stderr and returns the family of the system's sans-serif font instead.
 const QString& PageFontFamily();
+
+// A picture of the given format, read by Qt's own reader of that format. Reading by the file's
+// name and contents would first ask every image-format plugin whether it reads the format,
+// loading them all, though the resources are all formats Qt reads itself.
+QImage ReadImage(const QString& path, const char* format);
 
 QIcon ProgramIcon();
 

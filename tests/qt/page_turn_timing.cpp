@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/reader_style.h"
 #include "reader_harness.h"
 #include "shell/reader_internals.h"
 
@@ -122,7 +123,7 @@ void Report(const char* what, const Samples& samples) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setStyle(QStringLiteral("Windows"));
+  QApplication::setStyle(qm::qt::CreateReaderStyle());
   const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultSamples;
 
   ReaderHarness h(qm::QuenmoorBook());

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "platform/qt/cp1252.h"
+#include "platform/qt/reader_style.h"
 #include "platform/qt/sound_player.h"
 #include "platform/qt/stop_signals.h"
 #include "progress_record.h"
@@ -184,7 +185,7 @@ void ReaderTest::initTestCase() {
   QFont font(PageFontFamily());
   font.setPixelSize(11);
   QApplication::setFont(font);
-  QApplication::setStyle(QStringLiteral("Windows"));
+  QApplication::setStyle(CreateReaderStyle());
 }
 
 void ReaderTest::windowFollowsTheScreen() {

@@ -1,12 +1,16 @@
 // The resources compiled into the Qt reader: every bitmap and sound the asset build makes,
-// the icon, and the two embedded font faces (whose absence would silently change the font).
+// the icon, and the two embedded font faces (whose absence would silently change the font);
+// and the pictures read without the image-format plugins, which must be what Qt shows otherwise.
 #include "platform/qt/resources.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QStyleFactory>
 #include <QTest>
+#include <memory>
 
+#include "platform/qt/reader_style.h"
 #include "shell/reader.h"
 
 namespace qm::qt::test {
@@ -32,6 +36,8 @@ class ResourcesTest : public QObject {
   void everySoundIsAWave();
   void pageFontFacesAreEmbedded();
   void iconAndFontLicenceAreThere();
+  void picturesAreWhatQtReadsFromTheFiles();
+  void menuOverflowButtonShowsTheStylesIcon();
 };
 
 void ResourcesTest::everyBitmapLoads() {
@@ -87,6 +93,38 @@ void ResourcesTest::iconAndFontLicenceAreThere() {
   QFile licence(QString::fromLatin1(kFontLicensePath));
   QVERIFY(licence.open(QIODevice::ReadOnly));
   QVERIFY(licence.readAll().contains("Apache License"));
+}
+
+void ResourcesTest::picturesAreWhatQtReadsFromTheFiles() {
+  BitmapCache cache;
+  for (const QString& id : ListFromDefinition(QM_BITMAP_IDS)) {
+    const QImage* image = cache.Find(static_cast<uint16_t>(id.toUInt()));
+    QVERIFY2(image, qPrintable(id));
+    const QImage detected(QString::fromLatin1(kBitmapPathFormat).arg(id));
+    QVERIFY2(*image == detected.convertToFormat(QImage::Format_RGB32), qPrintable(id));
+  }
+  const QIcon detected(QString::fromLatin1(kIconPath));
+  const QIcon icon = ProgramIcon();
+  QCOMPARE(icon.availableSizes(), detected.availableSizes());
+  for (const QSize& size : detected.availableSizes()) {
+    QCOMPARE(icon.pixmap(size).toImage(), detected.pixmap(size).toImage());
+  }
+}
+
+void ResourcesTest::menuOverflowButtonShowsTheStylesIcon() {
+  const std::unique_ptr<QStyle> reader(CreateReaderStyle());
+  const std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+  const QIcon shown = reader->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+  const QIcon expected = windows->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+  QVERIFY(!expected.isNull());
+  QVERIFY(!shown.isNull());
+  QCOMPARE(shown.availableSizes(), expected.availableSizes());
+  for (const QSize& size : expected.availableSizes()) {
+    QCOMPARE(shown.actualSize(size), expected.actualSize(size));
+    QCOMPARE(shown.pixmap(size).toImage(), expected.pixmap(size).toImage());
+    QCOMPARE(shown.pixmap(size, QIcon::Disabled).toImage(),
+             expected.pixmap(size, QIcon::Disabled).toImage());
+  }
 }
 
 }  // namespace qm::qt::test

@@ -1,8 +1,11 @@
 #include "platform/qt/reader_main.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "platform/qt/qt_platform.h"
@@ -21,14 +24,35 @@ bool TimingWanted() {
   return value && *value && std::string_view(value) != "0";
 }
 
+// Fontconfig reads its configuration and the list of the system's fonts on the first font
+// lookup, the largest single cost of a start. Read in a thread of its own while QApplication
+// connects to the display (which looks up no font), it is ready when the first font is made.
+class FontconfigStart {
+ public:
+  FontconfigStart() : thread_([] { FcInit(); }) {}
+  ~FontconfigStart() { Wait(); }
+  FontconfigStart(const FontconfigStart&) = delete;
+  FontconfigStart& operator=(const FontconfigStart&) = delete;
+
+  // Before the first font lookup: Qt would otherwise read the configuration a second time.
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
 }  // namespace
 
 int RunReader(int argc, char** argv, const Book& book, PictureDescriber describePicture) {
+  FontconfigStart fontconfig;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
   QApplication::setDesktopFileName(QString::fromLatin1(kApplicationName));
   QApplication::setStyle(CreateReaderStyle());
 
+  fontconfig.Wait();
   QtPlatformOptions options;
   options.timing = TimingWanted();
   options.describePicture = std::move(describePicture);

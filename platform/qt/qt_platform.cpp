@@ -102,9 +102,12 @@ int PixelSizeForCell(const QString& family, int cellHeight) {
 
 QtPlatform::QtPlatform(QtPlatformOptions options)
     : options_(std::move(options)), sound_(std::make_unique<SoundPlayer>()) {
-  pageFamily_ = PageFontFamily();
-  // The advance tables are made once, by CreatePageFonts, for the size the page uses.
-  for (PageFontTable& table : pageFonts_) table.font = QFont(pageFamily_);
+  // The page fonts and their advance tables are made once, by CreatePageFonts, for the size
+  // the page uses. The toolbar's pictures, which every start shows, are read before any font
+  // is looked up: the first lookup may wait for fontconfig (see beforeFirstFont).
+  for (int id = toolbar::kFirstBitmap; id <= toolbar::kLastBitmap; ++id) {
+    bitmaps_.Find(static_cast<uint16_t>(id));
+  }
   timer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 100 ms late at 2000 ms
   QObject::connect(&timer_, &QTimer::timeout, [this] { TimerElapsed(); });
 }
@@ -244,7 +247,7 @@ void QtPlatform::CreateMainWindow(const char* className, const char* caption, in
   window_->setObjectName(QString::fromLatin1(className));
   window_->setWindowTitle(FromCp1252(caption));
   window_->setWindowIcon(ProgramIcon());
-  QFont windowFont(pageFamily_);
+  QFont windowFont(PageFamily());
   windowFont.setPixelSize(kWindowFontPixels);
   windowFont.setWeight(QFont::Bold);
   window_->client()->setFont(windowFont);
@@ -354,9 +357,9 @@ void QtPlatform::StopTimer() { timer_.stop(); }
 void QtPlatform::CreatePageFonts(int logicalHeight) {
   // A negative height is the character (em) height, which is what a pixel size means here.
   const int pixels =
-      logicalHeight < 0 ? -logicalHeight : PixelSizeForCell(pageFamily_, logicalHeight);
+      logicalHeight < 0 ? -logicalHeight : PixelSizeForCell(PageFamily(), logicalHeight);
   for (int i = 0; i < kPageFontCount; ++i) {
-    QFont font(pageFamily_);
+    QFont font(PageFamily());
     if (pixels > 0) font.setPixelSize(pixels);
     font.setWeight(i == FontIndex(PageFont::Bold) ? QFont::Bold : QFont::Light);
     SetPageFont(pageFonts_[i], font);
@@ -370,6 +373,14 @@ void QtPlatform::SetPageFont(PageFontTable& table, const QFont& requested) {
   table.font.setKerning(false);
   table.metrics.height = QFontMetrics(table.font).height();
   MeasureAdvances(table.font, AdvanceTable::kSubpixels, &table.metrics.advances);
+}
+
+const QString& QtPlatform::PageFamily() {
+  if (!pageFamily_) {
+    if (options_.beforeFirstFont) options_.beforeFirstFont();
+    pageFamily_ = PageFontFamily();
+  }
+  return *pageFamily_;
 }
 
 void QtPlatform::DeletePageFonts() {

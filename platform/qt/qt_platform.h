@@ -45,6 +45,8 @@ struct QtPlatformOptions {
   bool timing = false;
   // The book's picture descriptions, the names assistive technology reads for pictures.
   PictureDescriber describePicture;
+  // Called once, before the platform first looks up a font.
+  std::function<void()> beforeFirstFont;
 };
 
 // Where the reader's own settings (the text size) are kept: the user's configuration, never
@@ -216,7 +218,10 @@ class QtPlatform final : public Platform, private WindowEvents {
   };
   void SetPageFont(PageFontTable& table, const QFont& font);
 
-  QString pageFamily_;
+  // The page font's family, known from the first font the platform makes.
+  const QString& PageFamily();
+
+  std::optional<QString> pageFamily_;
   PageFontTable pageFonts_[2];
   QString textScratch_;  // reused for every drawn text
 

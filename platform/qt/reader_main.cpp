@@ -52,10 +52,11 @@ int RunReader(int argc, char** argv, const Book& book, PictureDescriber describe
   QApplication::setDesktopFileName(QString::fromLatin1(kApplicationName));
   QApplication::setStyle(CreateReaderStyle());
 
-  fontconfig.Wait();
   QtPlatformOptions options;
   options.timing = TimingWanted();
   options.describePicture = std::move(describePicture);
+  // Whatever the start does before its first font runs beside fontconfig's reading.
+  options.beforeFirstFont = [&fontconfig] { fontconfig.Wait(); };
   QtPlatform platform(options);
   Reader reader(book, platform);
   platform.Attach(&reader);

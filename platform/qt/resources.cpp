@@ -33,11 +33,19 @@ QString RegisterPageFonts() {
   return bold;  // the bold face carries the plain family name; the light one adds a style
 }
 
+void EnsureResources() {
+  static const bool registered = [] {
+    InitQuenmoorResources();
+    return true;
+  }();
+  (void)registered;
+}
+
 }  // namespace
 
 const QString& PageFontFamily() {
   static const QString family = [] {
-    InitQuenmoorResources();
+    EnsureResources();
     QString registered = RegisterPageFonts();
     if (registered.isEmpty()) {
       std::fprintf(stderr, "quenmoor: the embedded page fonts could not be loaded\n");
@@ -55,12 +63,14 @@ QImage ReadImage(const QString& path, const char* format) {
 }
 
 QIcon ProgramIcon() {
+  EnsureResources();
   return QIcon(QPixmap::fromImage(ReadImage(QString::fromLatin1(kIconPath), kIconFormat)));
 }
 
 const QImage* BitmapCache::Find(uint16_t resourceId) {
   auto found = images_.find(resourceId);
   if (found == images_.end()) {
+    EnsureResources();
     QImage image = ReadImage(QString::fromLatin1(kBitmapPathFormat).arg(resourceId), kBitmapFormat);
     // One pixel format for every picture keeps drawing onto the page a plain copy.
     if (!image.isNull()) image = image.convertToFormat(QImage::Format_RGB32);

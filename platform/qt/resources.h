@@ -22,7 +22,8 @@ inline constexpr const char* kBitmapFormat = "bmp";
 inline constexpr const char* kIconFormat = "png";
 
 // The family of the two embedded page font faces. The first call (after QApplication exists)
-// makes the resources available and registers the faces; when they cannot be registered it
+// registers the faces (this and the other readers of resources below make the resources
+// available first); when they cannot be registered it
 // says so on stderr and returns the family of the system's sans-serif font instead.
 const QString& PageFontFamily();
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace qm {
 
 struct AdvanceTable {
@@ -26,32 +28,31 @@ struct AdvanceTable {
     return Pixels(sum);
   }
 
-  // Platform::MeasurePrefixes in one running sum: the widths of the first 1, 2, ... characters
-  // while they are at most maxExtent, each rounded as Width rounds it.
-  // The running sum is compared in 1/64 pixels: Pixels(sum) > maxExtent exactly when sum
-  // reaches the first sum that rounds above it.
-  // Advances are not negative, so the sum never falls and rounding it is a shift; and a group
-  // of characters whose last sum is below the limit fits whole, so the limit is compared once
-  // a group until the group that reaches it, which is summed again one character at a time.
-  int Prefixes(const char* text, int length, int32_t maxExtent, int32_t* extents) const {
-    if (maxExtent < 0) return 0;
+  // Platform::FitLine in one running sum. Pixels(sum) > maxExtent exactly when the sum in
+  // 1/64 pixels reaches tooWide. Advances are not negative, so the sum never falls: a group of
+  // characters whose sum stays below tooWide fits whole and the limit is compared once a
+  // group, then character by character in the group that reaches it. The line then ends at the
+  // last space before that point, found by taking the advances off again from its end.
+  LineFit Fit(const char* text, int length, bool complete, int32_t maxExtent) const {
+    if (maxExtent < 0) return LineFit{};
     const int64_t tooWide = (static_cast<int64_t>(maxExtent) + 1) * kSubpixels - kSubpixels / 2;
     int64_t sum = 0;
-    int i = 0;
-    for (; i + kGroup <= length; i += kGroup) {
-      int64_t sums[kGroup];
+    int fit = 0;
+    for (; fit + kGroup <= length; fit += kGroup) {
       int64_t running = sum;
-      for (int k = 0; k < kGroup; ++k) sums[k] = running += Advance(text[i + k]);
+      for (int k = 0; k < kGroup; ++k) running += Advance(text[fit + k]);
       if (running >= tooWide) break;
-      for (int k = 0; k < kGroup; ++k) extents[i + k] = Rounded(sums[k]);
       sum = running;
     }
-    for (; i < length; ++i) {
-      sum += Advance(text[i]);
-      if (sum >= tooWide) return i;
-      extents[i] = Rounded(sum);
+    for (; fit < length; ++fit) {
+      const int64_t running = sum + Advance(text[fit]);
+      if (running >= tooWide) break;
+      sum = running;
     }
-    return length;
+    if (fit < length || !complete) {
+      while (fit > 0 && text[fit - 1] != ' ') sum -= Advance(text[--fit]);
+    }
+    return LineFit{fit, Rounded(sum), height};
   }
 
  private:

@@ -138,6 +138,19 @@ Size HeadlessPlatform::MeasureText(PageFont /*font*/, const char* /*text*/, int 
   return Size{length * charWidth, lineHeight};
 }
 
+LineFit HeadlessPlatform::FitLine(PageFont font, const char* text, int length, bool complete,
+                                  int32_t maxExtent) {
+  // Prefix n is n * charWidth wide; widths that fall with the prefix are left to the
+  // word-by-word measuring.
+  if (charWidth < 0) return Platform::FitLine(font, text, length, complete, maxExtent);
+  if (maxExtent < 0) return LineFit{};
+  int fit = charWidth > 0 ? std::min(length, maxExtent / charWidth) : length;
+  if (fit < length || !complete) {
+    while (fit > 0 && text[fit - 1] != ' ') --fit;
+  }
+  return LineFit{fit, fit * charWidth, lineHeight};
+}
+
 void HeadlessPlatform::DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
                                     uint32_t flags) {
   HeadlessOp& op = Record(HeadlessOp::DrawText);

@@ -148,21 +148,9 @@ class Platform {
   // the prefix): after the longest prefix that ends in a space, or after the whole text when
   // `complete` says the text ends there and all of it is that narrow; none (count 0) when no
   // such prefix fits. The width and height are those MeasureText gives the prefix taken.
+  // FitLineWordByWord does it with MeasureText alone.
   virtual LineFit FitLine(PageFont font, const char* text, int length, bool complete,
-                          int32_t maxExtent) {
-    // Measured at each space, word after word, until a word ends beyond the extent.
-    LineFit fit;
-    int end = 0;
-    while (end < length) {
-      while (end < length && text[end] != ' ') ++end;
-      if (end == length && !complete) break;  // a word the text goes on with
-      end = end < length ? end + 1 : length;
-      const Size extent = MeasureText(font, text, end);
-      if (extent.cx > maxExtent) break;
-      fit = LineFit{end, extent.cx, extent.cy};
-    }
-    return fit;
-  }
+                          int32_t maxExtent) = 0;
   // Draws length characters (Windows-1252) into rect with kDt* flags.
   virtual void DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
                             uint32_t flags) = 0;
@@ -231,5 +219,22 @@ class Platform {
   // topmost; false when there is none.
   virtual bool BringRunningReaderForward(const char* className) = 0;
 };
+
+// Platform::FitLine from MeasureText, measured at each space, word after word, until a word
+// ends beyond the extent.
+inline LineFit FitLineWordByWord(Platform& platform, PageFont font, const char* text, int length,
+                                 bool complete, int32_t maxExtent) {
+  LineFit fit;
+  int end = 0;
+  while (end < length) {
+    while (end < length && text[end] != ' ') ++end;
+    if (end == length && !complete) break;  // a word the text goes on with
+    end = end < length ? end + 1 : length;
+    const Size extent = platform.MeasureText(font, text, end);
+    if (extent.cx > maxExtent) break;
+    fit = LineFit{end, extent.cx, extent.cy};
+  }
+  return fit;
+}
 
 }  // namespace qm

@@ -138,11 +138,21 @@ Size HeadlessPlatform::MeasureText(PageFont /*font*/, const char* /*text*/, int 
   return Size{length * charWidth, lineHeight};
 }
 
+namespace {
+
+// Widths that fall with the prefix (a negative charWidth) are measured word by word, kept off
+// the fixed-width path.
+[[gnu::cold]] LineFit FitFallingWidths(Platform& platform, PageFont font, const char* text,
+                                       int length, bool complete, int32_t maxExtent) {
+  return FitLineWordByWord(platform, font, text, length, complete, maxExtent);
+}
+
+}  // namespace
+
+// Prefix n is n * charWidth wide.
 LineFit HeadlessPlatform::FitLine(PageFont font, const char* text, int length, bool complete,
                                   int32_t maxExtent) {
-  // Prefix n is n * charWidth wide; widths that fall with the prefix are left to the
-  // word-by-word measuring.
-  if (charWidth < 0) return Platform::FitLine(font, text, length, complete, maxExtent);
+  if (charWidth < 0) return FitFallingWidths(*this, font, text, length, complete, maxExtent);
   if (maxExtent < 0) return LineFit{};
   int fit = charWidth > 0 ? std::min(length, maxExtent / charWidth) : length;
   if (fit < length || !complete) {

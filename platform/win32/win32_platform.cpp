@@ -466,7 +466,8 @@ Size Win32Platform::MeasureText(PageFont font, const char* text, int length) {
 // prefix by prefix.
 LineFit Win32Platform::FitLine(PageFont font, const char* text, int length, bool complete,
                                int32_t maxExtent) {
-  if (length > kFitExtents) return Platform::FitLine(font, text, length, complete, maxExtent);
+  if (length > kFitExtents)
+    return FitLineWordByWord(*this, font, text, length, complete, maxExtent);
   if (length <= 0 || maxExtent < 0) return LineFit{};
   if (HFONT page = FontOf(font)) SelectObject(measureDc_, page);
   INT fit = 0;

@@ -37,7 +37,7 @@ class TablePlatform : public HeadlessPlatform {
   }
   LineFit FitLine(PageFont font, const char* text, int length, bool complete,
                   int32_t maxExtent) override {
-    if (!onePass_) return Platform::FitLine(font, text, length, complete, maxExtent);
+    if (!onePass_) return FitLineWordByWord(*this, font, text, length, complete, maxExtent);
     return table.Fit(text, length, complete, maxExtent);
   }
   AdvanceTable table = OddAdvances();

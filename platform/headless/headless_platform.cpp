@@ -142,8 +142,9 @@ namespace {
 
 // Widths that fall with the prefix (a negative charWidth) are measured word by word, kept off
 // the fixed-width path.
-[[gnu::cold]] LineFit FitFallingWidths(Platform& platform, PageFont font, const char* text,
-                                       int length, bool complete, int32_t maxExtent) {
+[[gnu::cold, gnu::noinline]] LineFit FitFallingWidths(Platform& platform, PageFont font,
+                                                      const char* text, int length, bool complete,
+                                                      int32_t maxExtent) {
   return FitLineWordByWord(platform, font, text, length, complete, maxExtent);
 }
 

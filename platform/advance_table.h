@@ -14,8 +14,10 @@ struct AdvanceTable {
   static constexpr int32_t kSubpixels = 64;
   static constexpr int kSubpixelBits = 6;
 
-  std::array<int32_t, 256> advances{};  // per Windows-1252 byte, in 1/64 pixels, none negative
-  int32_t height = 0;                   // the font's line height in pixels
+  // Per Windows-1252 byte, in 1/64 pixels, none negative; 64 bits wide, so a running sum
+  // adds each straight from the table.
+  std::array<int64_t, 256> advances{};
+  int32_t height = 0;  // the font's line height in pixels
 
   static int32_t Pixels(int64_t subpixels) {
     return static_cast<int32_t>((subpixels + kSubpixels / 2) / kSubpixels);
@@ -58,7 +60,7 @@ struct AdvanceTable {
  private:
   static constexpr int kGroup = 8;
 
-  int32_t Advance(char c) const { return advances[static_cast<unsigned char>(c)]; }
+  int64_t Advance(char c) const { return advances[static_cast<unsigned char>(c)]; }
   // Pixels for a sum that is not negative.
   static int32_t Rounded(int64_t sum) {
     return static_cast<int32_t>(static_cast<uint64_t>(sum + kSubpixels / 2) >> kSubpixelBits);

@@ -58,7 +58,7 @@ struct AdvanceTable {
   }
 
  private:
-  static constexpr int kGroup = 8;
+  static constexpr int kGroup = 16;
 
   int64_t Advance(char c) const { return advances[static_cast<unsigned char>(c)]; }
   // Pixels for a sum that is not negative.

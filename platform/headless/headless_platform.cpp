@@ -155,7 +155,9 @@ LineFit HeadlessPlatform::FitLine(PageFont font, const char* text, int length, b
                                   int32_t maxExtent) {
   if (charWidth < 0) return FitFallingWidths(*this, font, text, length, complete, maxExtent);
   if (maxExtent < 0) return LineFit{};
-  int fit = charWidth > 0 ? std::min(length, maxExtent / charWidth) : length;
+  // The whole text mostly fits: the division is left for the text that does not.
+  const bool wholeFits = static_cast<int64_t>(length) * charWidth <= maxExtent;
+  int fit = wholeFits ? length : std::min(length, maxExtent / charWidth);
   if (fit < length || !complete) {
     while (fit > 0 && text[fit - 1] != ' ') --fit;
   }

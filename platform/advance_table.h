@@ -41,10 +41,15 @@ struct AdvanceTable {
     int64_t sum = 0;
     int fit = 0;
     for (; fit + kGroup <= length; fit += kGroup) {
-      int64_t running = sum;
-      for (int k = 0; k < kGroup; ++k) running += Advance(text[fit + k]);
-      if (running >= tooWide) break;
-      sum = running;
+      // Two sums, of the even and the odd characters, that the processor adds side by side.
+      int64_t even = sum;
+      int64_t odd = 0;
+      for (int k = 0; k < kGroup; k += 2) {
+        even += Advance(text[fit + k]);
+        odd += Advance(text[fit + k + 1]);
+      }
+      if (even + odd >= tooWide) break;
+      sum = even + odd;
     }
     for (; fit < length; ++fit) {
       const int64_t running = sum + Advance(text[fit]);

@@ -47,15 +47,6 @@ class QuietPlatform : public qm::HeadlessPlatform {
     return 1;
   }
   void DestroyControl(qm::ControlHandle) override {}
-  // The headless platform's fixed width, in one pass.
-  int MeasurePrefixes(qm::PageFont, const char*, int length, int32_t maxExtent, int32_t* extents,
-                      int32_t* height) override {
-    *height = lineHeight;
-    if (maxExtent < 0) return 0;
-    const int fit = charWidth > 0 ? std::min(length, maxExtent / charWidth) : length;
-    for (int i = 0; i < fit; ++i) extents[i] = (i + 1) * charWidth;
-    return fit;
-  }
   void MoveControl(qm::ControlHandle, const qm::Rect&) override {}
   void ShowControl(qm::ControlHandle, bool) override {}
   void FocusControl(qm::ControlHandle) override {}
@@ -84,11 +75,9 @@ class AdvancePlatform : public QuietPlatform {
     const qm::AdvanceTable& table = Table(font);
     return qm::Size{table.Width(text, length), table.height};
   }
-  int MeasurePrefixes(qm::PageFont font, const char* text, int length, int32_t maxExtent,
-                      int32_t* extents, int32_t* height) override {
-    const qm::AdvanceTable& table = Table(font);
-    *height = table.height;
-    return table.Prefixes(text, length, maxExtent, extents);
+  qm::LineFit FitLine(qm::PageFont font, const char* text, int length, bool complete,
+                      int32_t maxExtent) override {
+    return Table(font).Fit(text, length, complete, maxExtent);
   }
 
  private:
@@ -132,7 +121,6 @@ struct Fixture {
     Inside(reader).page.ResetScrollPosition();
     Inside(reader).page.ClearDisplayList();
     Inside(reader).layout.pendingCount = 0;
-    Inside(reader).layout.lineTextUsed = 0;
   }
 
   void BuildParagraph(int16_t n) {

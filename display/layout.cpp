@@ -24,10 +24,6 @@ struct DisplayLayout {
                PageFont font) {
     return page.FitWords(scratch, text, lineHeight, width, font);
   }
-  int FitPiece(char* scratch, const char* text, int length, int32_t* lineHeight, int32_t* width,
-               PageFont font) {
-    return page.FitPiece(scratch, text, length, lineHeight, width, font);
-  }
 
   PageDisplay& page;
   LayoutState& layout;
@@ -48,7 +44,7 @@ constexpr int kTextLineGap = 1;
 constexpr int kObjectLineGap = 0;
 // Text buttons, check boxes and edit boxes keep this distance to the next item of the line.
 constexpr int kControlSpacing = 2;
-// The longest piece FitWords scans: the scratch buffer and its terminator.
+// The longest piece a line fit scans: the scratch buffer and its terminator.
 constexpr int kScanLimit = kLineScratchSize - 1;
 
 PageFont FontFor(bool bold) { return bold ? PageFont::Bold : PageFont::Normal; }
@@ -98,23 +94,25 @@ PendingLineEntry& AppendEntry(LayoutState& l, int32_t kind, int16_t count, int32
   return entry;
 }
 
-// Keeps a text piece for the pending line: a copy in the line's text pool while it has room,
-// otherwise the piece in the display list itself, which no paint changes.
-const char* KeepPiece(LayoutState& l, int length, const char* source) {
-  const int used = std::max<int>(l.lineTextUsed, 0);
-  if (used + length + 1 > kLineTextPoolSize) return source;
-  char* copy = l.LineTextPool + used;
-  std::memcpy(copy, l.LineScratch, static_cast<size_t>(length));
-  copy[length] = '\0';
-  l.lineTextUsed = static_cast<int16_t>(used + length + 1);
-  return copy;
+// The longest prefix that ends in a space and is narrower than *width, or the whole text when
+// it is narrower, within the first kScanLimit characters.
+int FitPiece(Platform& p, const char* text, int length, int32_t* lineHeight, int32_t* width,
+             PageFont font) {
+  const int scanned = std::min(length, kScanLimit);
+  const int32_t narrowerThan = std::max(*width, INT32_MIN + 1);
+  const LineFit fit = p.FitLine(font, text, scanned, scanned == length, narrowerThan - 1);
+  if (fit.count > 0) {
+    *lineHeight = std::max(*lineHeight, fit.height);
+    *width = static_cast<int16_t>(fit.width);
+  }
+  return fit.count;
 }
 
 // The longest prefix of the first word that is narrower than *width, at least one character,
 // for a word that does not fit on an empty line. The word's space goes along when the whole
 // word is taken, so the next line does not begin with it.
-int FitLongWord(Platform& p, char* scratch, const char* text, int length, int32_t* lineHeight,
-                int32_t* width, PageFont font) {
+int FitLongWord(Platform& p, const char* text, int length, int32_t* lineHeight, int32_t* width,
+                PageFont font) {
   const int limit = std::min(length, kScanLimit);
   int wordEnd = 0;
   while (wordEnd < limit && text[wordEnd] != ' ') ++wordEnd;
@@ -130,20 +128,17 @@ int FitLongWord(Platform& p, char* scratch, const char* text, int length, int32_
     }
   }
   if (taken == wordEnd && taken < limit && text[taken] == ' ') ++taken;
-  std::memcpy(scratch, text, static_cast<size_t>(taken));
-  scratch[taken] = '\0';
-  const Size extent = p.MeasureText(font, scratch, taken);
+  const Size extent = p.MeasureText(font, text, taken);
   *lineHeight = std::max(*lineHeight, extent.cy);
   *width = static_cast<int16_t>(extent.cx);
   return taken;
 }
 
 // A line that one text piece fills from the left margin is drawn at once, aligned.
-void DrawFullLine(DisplayLayout& r, int length, PageFont font) {
+void DrawFullLine(DisplayLayout& r, const char* text, int length, PageFont font) {
   LayoutState& l = r.layout;
   const Rect rect{l.leftMargin, l.cursorY, l.rightLimit, l.cursorY + l.lineHeight};
-  r.platform().DrawPageText(font, l.LineScratch, length, rect,
-                            AlignmentFlag(l.alignment) | kLineTextFlags);
+  r.platform().DrawPageText(font, text, length, rect, AlignmentFlag(l.alignment) | kLineTextFlags);
 }
 
 void PlaceText(DisplayLayout& r, const DisplayItem& item) {
@@ -154,20 +149,20 @@ void PlaceText(DisplayLayout& r, const DisplayItem& item) {
   while (length > 0) {
     MakeRoom(r, kTextLineGap);
     int32_t width = l.rightLimit - l.cursorX;
-    int taken = r.FitPiece(l.LineScratch, text, length, &l.lineHeight, &width, font);
+    int taken = FitPiece(r.platform(), text, length, &l.lineHeight, &width, font);
     if (taken == 0) {
       if (l.cursorX != l.leftMargin || l.pendingCount > 0) {
         BreakLine(r, kTextLineGap);  // not even the first word fits on the rest of the line
         continue;
       }
       // Wider than a whole line: split the word rather than break empty lines for ever.
-      taken = FitLongWord(r.platform(), l.LineScratch, text, length, &l.lineHeight, &width, font);
+      taken = FitLongWord(r.platform(), text, length, &l.lineHeight, &width, font);
     }
     if (l.cursorX == l.leftMargin && taken < length) {
-      DrawFullLine(r, taken, font);
+      DrawFullLine(r, text, taken, font);
     } else {
-      PendingLineEntry& entry = AppendEntry(l, ItemText, static_cast<int16_t>(taken), width);
-      entry.text = KeepPiece(l, taken, text);
+      // The pending line draws the piece from the display list, which no paint changes.
+      AppendEntry(l, ItemText, static_cast<int16_t>(taken), width).text = text;
     }
     text += taken;
     length -= taken;
@@ -412,34 +407,13 @@ void PageDisplay::MeasureFontMetrics() {
   layout_.tabWidth = 2 * metrics.averageCharWidth;
 }
 
-// The longest prefix that ends in a space and is narrower than *width, or the whole text when
-// it is narrower, within the first kScanLimit characters. Prefix widths grow with the prefix,
-// so one measuring pass that stops beyond the width finds every candidate.
 int PageDisplay::FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width,
                           PageFont font) {
   // One more than the scan holds tells whether the whole text lies within it.
   const auto length = static_cast<int>(strnlen(text, kScanLimit + 1));
-  return FitPiece(scratch, text, length, lineHeight, width, font);
-}
-
-int PageDisplay::FitPiece(char* scratch, const char* text, int length, int32_t* lineHeight,
-                          int32_t* width, PageFont font) {
-  LayoutState& l = layout_;
-  const int scanned = std::min(length, kScanLimit);
-  const int32_t narrowerThan = std::max(*width, INT32_MIN + 1);
-  int32_t height = 0;
-  const int fit =
-      platform_.MeasurePrefixes(font, text, scanned, narrowerThan - 1, l.LineExtents, &height);
-  int taken = fit;
-  if (fit < length) {
-    while (taken > 0 && text[taken - 1] != ' ') --taken;
-  }
+  const int taken = FitPiece(platform_, text, length, lineHeight, width, font);
   std::memcpy(scratch, text, static_cast<size_t>(taken));
   scratch[taken] = '\0';
-  if (taken > 0) {
-    *lineHeight = std::max(*lineHeight, height);
-    *width = static_cast<int16_t>(l.LineExtents[taken - 1]);
-  }
   return taken;
 }
 
@@ -459,13 +433,9 @@ void PageDisplay::FlushLine() {
   DisplayLayout pass(*this);
   for (int i = 0; i < count; ++i) DrawPendingEntry(pass, l.PendingLine[i]);
   l.pendingCount = 0;
-  l.lineTextUsed = 0;
 }
 
-void PageDisplay::ClearPendingLine() {
-  layout_.pendingCount = 0;
-  layout_.lineTextUsed = 0;
-}
+void PageDisplay::ClearPendingLine() { layout_.pendingCount = 0; }
 
 void PageDisplay::PaintPage() {
   LayoutState& l = layout_;

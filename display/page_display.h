@@ -17,7 +17,6 @@ struct Access;
 inline constexpr int kMaxDisplayItems = 400;
 inline constexpr int kTextPoolSize = 3406;
 inline constexpr int kPendingLineSize = 10;
-inline constexpr int kLineTextPoolSize = 200;
 inline constexpr int kLineScratchSize = 500;
 inline constexpr int kMaxEditBoxes = 100;
 inline constexpr int kMaxButtons = 100;
@@ -71,7 +70,7 @@ struct PendingLineEntry {
   int32_t kind = 0;
   int16_t count = 0;
   int16_t width = 0;
-  const char* text = nullptr;  // inside LineTextPool
+  const char* text = nullptr;  // inside DisplayState::TextPool
 };
 
 struct LayoutState {
@@ -91,10 +90,7 @@ struct LayoutState {
 
   PendingLineEntry PendingLine[kPendingLineSize] = {};
   int16_t pendingCount = 0;
-  char LineTextPool[kLineTextPoolSize] = {};
-  int16_t lineTextUsed = 0;
-  char LineScratch[kLineScratchSize] = {};
-  int32_t LineExtents[kLineScratchSize] = {};  // prefix widths FitWords is given by the platform
+  char LineScratch[kLineScratchSize] = {};  // the piece FitWords takes, terminated
 };
 
 struct EditBoxRecord {
@@ -172,10 +168,10 @@ class PageDisplay {
   // --- Layout and painting ---
   void PaintPage();
   void MeasureFontMetrics();
+  // The longest prefix of text that ends in a space and is narrower than *width, or the whole
+  // text when it is narrower, within the first kLineScratchSize - 1 characters; copied to
+  // scratch, terminated. *width becomes its width and *lineHeight grows to its height.
   int FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width, PageFont font);
-  // FitWords of a text whose length is known (it may hold more than the scan reads).
-  int FitPiece(char* scratch, const char* text, int length, int32_t* lineHeight, int32_t* width,
-               PageFont font);
   void FlushLine();
   void ClearPendingLine();
   void SetLayoutBold(bool bold) { layout_.layoutBold = bold; }

@@ -6,14 +6,18 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace qm {
 
 struct AdvanceTable {
   static constexpr int32_t kSubpixels = 64;
   static constexpr int kSubpixelBits = 6;
 
-  std::array<int32_t, 256> advances{};  // per Windows-1252 byte, in 1/64 pixels, none negative
-  int32_t height = 0;                   // the font's line height in pixels
+  // Per Windows-1252 byte, in 1/64 pixels, none negative; 64 bits wide, so a running sum
+  // adds each straight from the table.
+  std::array<int64_t, 256> advances{};
+  int32_t height = 0;  // the font's line height in pixels
 
   static int32_t Pixels(int64_t subpixels) {
     return static_cast<int32_t>((subpixels + kSubpixels / 2) / kSubpixels);
@@ -26,38 +30,42 @@ struct AdvanceTable {
     return Pixels(sum);
   }
 
-  // Platform::MeasurePrefixes in one running sum: the widths of the first 1, 2, ... characters
-  // while they are at most maxExtent, each rounded as Width rounds it.
-  // The running sum is compared in 1/64 pixels: Pixels(sum) > maxExtent exactly when sum
-  // reaches the first sum that rounds above it.
-  // Advances are not negative, so the sum never falls and rounding it is a shift; and a group
-  // of characters whose last sum is below the limit fits whole, so the limit is compared once
-  // a group until the group that reaches it, which is summed again one character at a time.
-  int Prefixes(const char* text, int length, int32_t maxExtent, int32_t* extents) const {
-    if (maxExtent < 0) return 0;
+  // Platform::FitLine in one running sum. Pixels(sum) > maxExtent exactly when the sum in
+  // 1/64 pixels reaches tooWide. Advances are not negative, so the sum never falls: a group of
+  // characters whose sum stays below tooWide fits whole and the limit is compared once a
+  // group, then character by character in the group that reaches it. The line then ends at the
+  // last space before that point, found by taking the advances off again from its end.
+  LineFit Fit(const char* text, int length, bool complete, int32_t maxExtent) const {
+    if (maxExtent < 0) return LineFit{};
     const int64_t tooWide = (static_cast<int64_t>(maxExtent) + 1) * kSubpixels - kSubpixels / 2;
     int64_t sum = 0;
-    int i = 0;
-    for (; i + kGroup <= length; i += kGroup) {
-      int64_t sums[kGroup];
-      int64_t running = sum;
-      for (int k = 0; k < kGroup; ++k) sums[k] = running += Advance(text[i + k]);
+    int fit = 0;
+    for (; fit + kGroup <= length; fit += kGroup) {
+      // Two sums, of the even and the odd characters, that the processor adds side by side.
+      int64_t even = sum;
+      int64_t odd = 0;
+      for (int k = 0; k < kGroup; k += 2) {
+        even += Advance(text[fit + k]);
+        odd += Advance(text[fit + k + 1]);
+      }
+      if (even + odd >= tooWide) break;
+      sum = even + odd;
+    }
+    for (; fit < length; ++fit) {
+      const int64_t running = sum + Advance(text[fit]);
       if (running >= tooWide) break;
-      for (int k = 0; k < kGroup; ++k) extents[i + k] = Rounded(sums[k]);
       sum = running;
     }
-    for (; i < length; ++i) {
-      sum += Advance(text[i]);
-      if (sum >= tooWide) return i;
-      extents[i] = Rounded(sum);
+    if (fit < length || !complete) {
+      while (fit > 0 && text[fit - 1] != ' ') sum -= Advance(text[--fit]);
     }
-    return length;
+    return LineFit{fit, Rounded(sum), height};
   }
 
  private:
-  static constexpr int kGroup = 8;
+  static constexpr int kGroup = 16;
 
-  int32_t Advance(char c) const { return advances[static_cast<unsigned char>(c)]; }
+  int64_t Advance(char c) const { return advances[static_cast<unsigned char>(c)]; }
   // Pixels for a sum that is not negative.
   static int32_t Rounded(int64_t sum) {
     return static_cast<int32_t>(static_cast<uint64_t>(sum + kSubpixels / 2) >> kSubpixelBits);

@@ -22,6 +22,13 @@ struct Size {
   int32_t cy = 0;
 };
 
+// The prefix of a text a line takes, with its extent (see Platform::FitLine).
+struct LineFit {
+  int count = 0;  // characters
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
 struct FontMetrics {
   int32_t height = 0;            // text height of the window's default font
   int32_t averageCharWidth = 0;  // its average character width
@@ -137,42 +144,13 @@ class Platform {
   virtual int PixelsPerInchY() = 0;
   virtual FontMetrics DefaultFontMetrics() = 0;  // the window's own font, no page font
   virtual Size MeasureText(PageFont font, const char* text, int length) = 0;
-  // Measures the prefixes a line of text can end with, in one pass: returns the number of
-  // leading prefixes at most maxExtent wide (widths grow with the prefix, so those are the
-  // first ones). extents[i] receives MeasureText(font, text, i + 1).cx for every i below that
-  // count at which text[i] is a space, and for the last of them; a front end may fill the
-  // others too (a running sum of advances, one GDI call fill every one). *height receives the
-  // text height MeasureText gives. extents has room for length entries.
-  virtual int MeasurePrefixes(PageFont font, const char* text, int length, int32_t maxExtent,
-                              int32_t* extents, int32_t* height) {
-    // Measured at each space, as a line is fitted; the exact end inside the word that
-    // overflows is found by halving.
-    int fit = 0;
-    while (fit < length) {
-      int end = fit;
-      while (end < length && text[end] != ' ') ++end;
-      end = end < length ? end + 1 : length;
-      const Size extent = MeasureText(font, text, end);
-      *height = extent.cy;
-      if (extent.cx > maxExtent) {
-        for (int low = fit + 1, high = end - 1; low <= high;) {
-          const int middle = low + (high - low) / 2;
-          const int32_t width = MeasureText(font, text, middle).cx;
-          if (width <= maxExtent) {
-            extents[middle - 1] = width;
-            fit = middle;
-            low = middle + 1;
-          } else {
-            high = middle - 1;
-          }
-        }
-        return fit;
-      }
-      extents[end - 1] = extent.cx;
-      fit = end;
-    }
-    return fit;
-  }
+  // Where a line of text at most maxExtent wide ends, in one measuring pass (widths grow with
+  // the prefix): after the longest prefix that ends in a space, or after the whole text when
+  // `complete` says the text ends there and all of it is that narrow; none (count 0) when no
+  // such prefix fits. The width and height are those MeasureText gives the prefix taken.
+  // FitLineWordByWord does it with MeasureText alone.
+  virtual LineFit FitLine(PageFont font, const char* text, int length, bool complete,
+                          int32_t maxExtent) = 0;
   // Draws length characters (Windows-1252) into rect with kDt* flags.
   virtual void DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
                             uint32_t flags) = 0;
@@ -241,5 +219,22 @@ class Platform {
   // topmost; false when there is none.
   virtual bool BringRunningReaderForward(const char* className) = 0;
 };
+
+// Platform::FitLine from MeasureText, measured at each space, word after word, until a word
+// ends beyond the extent.
+inline LineFit FitLineWordByWord(Platform& platform, PageFont font, const char* text, int length,
+                                 bool complete, int32_t maxExtent) {
+  LineFit fit;
+  int end = 0;
+  while (end < length) {
+    while (end < length && text[end] != ' ') ++end;
+    if (end == length && !complete) break;  // a word the text goes on with
+    end = end < length ? end + 1 : length;
+    const Size extent = platform.MeasureText(font, text, end);
+    if (extent.cx > maxExtent) break;
+    fit = LineFit{end, extent.cx, extent.cy};
+  }
+  return fit;
+}
 
 }  // namespace qm

@@ -138,6 +138,32 @@ Size HeadlessPlatform::MeasureText(PageFont /*font*/, const char* /*text*/, int 
   return Size{length * charWidth, lineHeight};
 }
 
+namespace {
+
+// Widths that fall with the prefix (a negative charWidth) are measured word by word, kept off
+// the fixed-width path.
+[[gnu::cold, gnu::noinline]] LineFit FitFallingWidths(Platform& platform, PageFont font,
+                                                      const char* text, int length, bool complete,
+                                                      int32_t maxExtent) {
+  return FitLineWordByWord(platform, font, text, length, complete, maxExtent);
+}
+
+}  // namespace
+
+// Prefix n is n * charWidth wide.
+LineFit HeadlessPlatform::FitLine(PageFont font, const char* text, int length, bool complete,
+                                  int32_t maxExtent) {
+  if (charWidth < 0) return FitFallingWidths(*this, font, text, length, complete, maxExtent);
+  if (maxExtent < 0) return LineFit{};
+  // The whole text mostly fits: the division is left for the text that does not.
+  const bool wholeFits = static_cast<int64_t>(length) * charWidth <= maxExtent;
+  int fit = wholeFits ? length : std::min(length, maxExtent / charWidth);
+  if (fit < length || !complete) {
+    while (fit > 0 && text[fit - 1] != ' ') --fit;
+  }
+  return LineFit{fit, fit * charWidth, lineHeight};
+}
+
 void HeadlessPlatform::DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
                                     uint32_t flags) {
   HeadlessOp& op = Record(HeadlessOp::DrawText);

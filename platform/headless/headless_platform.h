@@ -153,6 +153,10 @@ class HeadlessPlatform : public Platform {
   int PixelsPerInchY() override { return pixelsPerInch; }
   FontMetrics DefaultFontMetrics() override { return defaultFont; }
   Size MeasureText(PageFont font, const char* text, int length) override;
+  // From charWidth without a measuring pass; a platform that measures otherwise overrides
+  // this too.
+  LineFit FitLine(PageFont font, const char* text, int length, bool complete,
+                  int32_t maxExtent) override;
   void DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
                     uint32_t flags) override;
   void InvertRect(const Rect& rect) override;

@@ -404,11 +404,9 @@ Size QtPlatform::MeasureText(PageFont font, const char* text, int length) {
   return Size{metrics.Width(text, length), metrics.height};
 }
 
-int QtPlatform::MeasurePrefixes(PageFont font, const char* text, int length, int32_t maxExtent,
-                                int32_t* extents, int32_t* height) {
-  const AdvanceTable& metrics = pageFonts_[FontIndex(font)].metrics;
-  *height = metrics.height;
-  return metrics.Prefixes(text, length, maxExtent, extents);
+LineFit QtPlatform::FitLine(PageFont font, const char* text, int length, bool complete,
+                            int32_t maxExtent) {
+  return pageFonts_[FontIndex(font)].metrics.Fit(text, length, complete, maxExtent);
 }
 
 QtPlatform::PaintLevel* QtPlatform::Recording() {

@@ -110,8 +110,8 @@ class QtPlatform final : public Platform, private WindowEvents {
   int PixelsPerInchY() override;
   FontMetrics DefaultFontMetrics() override;
   Size MeasureText(PageFont font, const char* text, int length) override;
-  int MeasurePrefixes(PageFont font, const char* text, int length, int32_t maxExtent,
-                      int32_t* extents, int32_t* height) override;
+  LineFit FitLine(PageFont font, const char* text, int length, bool complete,
+                  int32_t maxExtent) override;
   void DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
                     uint32_t flags) override;
   void InvertRect(const Rect& rect) override;

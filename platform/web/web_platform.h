@@ -56,6 +56,10 @@ class WebPlatform final : public Platform {
   int PixelsPerInchY() override;
   FontMetrics DefaultFontMetrics() override;
   Size MeasureText(PageFont font, const char* text, int length) override;
+  LineFit FitLine(PageFont font, const char* text, int length, bool complete,
+                  int32_t maxExtent) override {
+    return FitLineWordByWord(*this, font, text, length, complete, maxExtent);
+  }
   void DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
                     uint32_t flags) override;
   void InvertRect(const Rect& rect) override;

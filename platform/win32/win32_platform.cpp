@@ -464,19 +464,22 @@ Size Win32Platform::MeasureText(PageFont font, const char* text, int length) {
 
 // One GDI call gives the extent of every prefix, the same widths GetTextExtentPoint32A gives
 // prefix by prefix.
-int Win32Platform::MeasurePrefixes(PageFont font, const char* text, int length, int32_t maxExtent,
-                                   int32_t* extents, int32_t* height) {
-  if (length <= 0 || maxExtent < 0) return 0;
+LineFit Win32Platform::FitLine(PageFont font, const char* text, int length, bool complete,
+                               int32_t maxExtent) {
+  if (length > kFitExtents)
+    return FitLineWordByWord(*this, font, text, length, complete, maxExtent);
+  if (length <= 0 || maxExtent < 0) return LineFit{};
   if (HFONT page = FontOf(font)) SelectObject(measureDc_, page);
-  static_assert(sizeof(INT) == sizeof(int32_t));
   INT fit = 0;
   SIZE extent{};
-  if (!GetTextExtentExPointA(measureDc_, text, length, maxExtent, &fit,
-                             reinterpret_cast<INT*>(extents), &extent)) {
-    return 0;
+  if (!GetTextExtentExPointA(measureDc_, text, length, maxExtent, &fit, fitExtents_, &extent)) {
+    return LineFit{};
   }
-  *height = extent.cy;
-  return fit < 0 ? 0 : (fit > length ? length : fit);
+  int taken = fit < 0 ? 0 : (fit > length ? length : fit);
+  if (taken < length || !complete) {
+    while (taken > 0 && text[taken - 1] != ' ') --taken;
+  }
+  return LineFit{taken, taken > 0 ? fitExtents_[taken - 1] : 0, extent.cy};
 }
 
 void Win32Platform::DrawPageText(PageFont font, const char* text, int length, const Rect& rect,

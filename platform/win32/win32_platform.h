@@ -50,8 +50,8 @@ class Win32Platform final : public Platform {
   int PixelsPerInchY() override;
   FontMetrics DefaultFontMetrics() override;
   Size MeasureText(PageFont font, const char* text, int length) override;
-  int MeasurePrefixes(PageFont font, const char* text, int length, int32_t maxExtent,
-                      int32_t* extents, int32_t* height) override;
+  LineFit FitLine(PageFont font, const char* text, int length, bool complete,
+                  int32_t maxExtent) override;
   void DrawPageText(PageFont font, const char* text, int length, const Rect& rect,
                     uint32_t flags) override;
   void InvertRect(const Rect& rect) override;
@@ -127,6 +127,9 @@ class Win32Platform final : public Platform {
   HFONT boldFont_ = nullptr;
   HFONT normalFont_ = nullptr;
   HDC measureDc_ = nullptr;  // a screen-compatible memory context for MeasureText
+  // The prefix extents one FitLine call measures; longer texts are measured word by word.
+  static constexpr int kFitExtents = 512;
+  INT fitExtents_[kFitExtents] = {};
   bool fontsLoaded_ = false;
   char boldFace_[LF_FACESIZE] = {};
   char lightFace_[LF_FACESIZE] = {};

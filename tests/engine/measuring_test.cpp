@@ -1,5 +1,5 @@
-// Fitting a line in one measuring pass: the widths of every prefix, as front ends give them,
-// must take exactly the piece that measuring prefix after prefix at each space takes.
+// Fitting a line in one measuring pass, as front ends do it, must take exactly the piece that
+// measuring prefix after prefix at each space takes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,21 +27,18 @@ AdvanceTable OddAdvances() {
   return table;
 }
 
-// Measures from the table; with `onePass` also overrides the prefix pass with the table's
-// running sum, as the Qt reader does, instead of the platform's prefix-by-prefix default.
+// Measures from the table; with `onePass` also fits lines with the table's running sum, as
+// the Qt reader does, instead of the platform's word-by-word default.
 class TablePlatform : public HeadlessPlatform {
  public:
   explicit TablePlatform(bool onePass) : onePass_(onePass) {}
   Size MeasureText(PageFont, const char* text, int length) override {
     return Size{table.Width(text, length), table.height};
   }
-  int MeasurePrefixes(PageFont font, const char* text, int length, int32_t maxExtent,
-                      int32_t* extents, int32_t* height) override {
-    if (!onePass_) {
-      return HeadlessPlatform::MeasurePrefixes(font, text, length, maxExtent, extents, height);
-    }
-    *height = table.height;
-    return table.Prefixes(text, length, maxExtent, extents);
+  LineFit FitLine(PageFont font, const char* text, int length, bool complete,
+                  int32_t maxExtent) override {
+    if (!onePass_) return FitLineWordByWord(*this, font, text, length, complete, maxExtent);
+    return table.Fit(text, length, complete, maxExtent);
   }
   AdvanceTable table = OddAdvances();
 
@@ -80,32 +77,66 @@ Fit FitAtEverySpace(Platform& p, const char* text, int32_t width) {
   return fit;
 }
 
-// The running sum fills every prefix's width; the platform's default, which measures at the
-// spaces and halves inside the word that overflows, the spaces' and the last one's. Both count
-// the same prefixes.
-TEST(MeasuringTest, PrefixWidthsUpToTheLimit) {
-  const AdvanceTable table = OddAdvances();
-  TablePlatform byPrefix(false);
-  const std::string text = "Rain on the moor, \x91wind\x92 over the  hill and the mill.";
+// The longest prefix at most `limit` wide that ends in a space, or the whole text when it is
+// complete, found by measuring every prefix.
+LineFit FitByEveryPrefix(Platform& p, const std::string& text, bool complete, int32_t limit) {
+  LineFit fit;
   const int length = static_cast<int>(text.size());
-  for (int32_t limit = -1; limit <= table.Width(text.data(), length) + 1; ++limit) {
-    int32_t extents[64] = {};
-    const int fit = table.Prefixes(text.data(), length, limit, extents);
-    for (int i = 0; i < fit; ++i) {
-      ASSERT_EQ(extents[i], table.Width(text.data(), i + 1)) << "limit " << limit << " at " << i;
+  for (int n = 1; n <= length; ++n) {
+    const Size extent = p.MeasureText(PageFont::Normal, text.data(), n);
+    if (extent.cx > limit) break;
+    if (text[static_cast<size_t>(n - 1)] == ' ' || (complete && n == length)) {
+      fit = LineFit{n, extent.cx, extent.cy};
     }
-    ASSERT_TRUE(fit == 0 || extents[fit - 1] <= limit) << limit;
-    ASSERT_TRUE(fit == length || table.Width(text.data(), fit + 1) > limit) << limit;
+  }
+  return fit;
+}
 
-    int32_t defaults[64] = {};
-    int32_t height = 0;
-    ASSERT_EQ(
-        byPrefix.MeasurePrefixes(PageFont::Normal, text.data(), length, limit, defaults, &height),
-        fit)
-        << limit;
-    for (int i = 0; i < fit; ++i) {
-      if (text[static_cast<size_t>(i)] == ' ' || i == fit - 1) {
-        ASSERT_EQ(defaults[i], extents[i]) << "limit " << limit << " at " << i;
+// Every front end's line fit (the table's running sum, the platform's word-by-word default,
+// the headless fixed width) takes the prefix, width and height measuring every prefix gives,
+// at every limit, whether the text ends with the scan or goes on.
+TEST(MeasuringTest, LineFitsMatchMeasuringEveryPrefix) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case texts[] = {
+      {"words", "Rain on the moor, \x91wind\x92 over the  hill and the mill."},
+      {"ends in a space", "over the hill "},
+      {"one word", "moorland"},
+      {"leading spaces", "   a b"},
+      {"longer than a group", "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopq"},
+  };
+  TablePlatform onePass(true);
+  TablePlatform wordByWord(false);
+  HeadlessPlatform fixedWidths[3];
+  fixedWidths[0].charWidth = 0;
+  fixedWidths[1].charWidth = 1;
+  fixedWidths[2].charWidth = 7;
+  struct Measurer {
+    const char* name;
+    Platform* platform;
+  };
+  const Measurer measurers[] = {{"table", &onePass},
+                                {"word by word", &wordByWord},
+                                {"headless width 0", &fixedWidths[0]},
+                                {"headless width 1", &fixedWidths[1]},
+                                {"headless width 7", &fixedWidths[2]}};
+  for (const Measurer& m : measurers) {
+    for (const Case& c : texts) {
+      const int length = static_cast<int>(c.text.size());
+      const int32_t widest = m.platform->MeasureText(PageFont::Normal, c.text.data(), length).cx;
+      for (const bool complete : {true, false}) {
+        for (int32_t limit = -2; limit <= widest + 1; ++limit) {
+          const LineFit expected = FitByEveryPrefix(*m.platform, c.text, complete, limit);
+          const LineFit fit =
+              m.platform->FitLine(PageFont::Normal, c.text.data(), length, complete, limit);
+          ASSERT_EQ(fit.count, expected.count)
+              << m.name << ", " << c.name << ", complete " << complete << ", limit " << limit;
+          if (fit.count == 0) continue;
+          ASSERT_EQ(fit.width, expected.width) << m.name << ", " << c.name << ", limit " << limit;
+          ASSERT_EQ(fit.height, expected.height) << m.name << ", " << c.name;
+        }
       }
     }
   }

@@ -308,9 +308,9 @@ TEST_F(LayoutTest, MetricsComeFromTheWindowsDefaultFont) {
   EXPECT_EQ(Inside(*reader).layout.tabWidth, 16);
 }
 
-TEST_F(LayoutTest, PiecesBeyondTheLineTextPoolAreDrawnFromTheDisplayList) {
+TEST_F(LayoutTest, LongPiecesOfOneLineAreDrawnFromTheDisplayList) {
   Prepare();
-  platform.charWidth = 1;  // three 100-character pieces fit on one line, 303 bytes with ends
+  platform.charWidth = 1;  // three 100-character pieces fit on one line
   const std::string a(100, 'a'), b(100, 'b'), c(100, 'c');
   Inside(*reader).page.AddText(a.c_str());
   Inside(*reader).page.SetAlignment(0);

@@ -12,7 +12,128 @@ constexpr const char* kOperandsEmpty = "Can't remove an operand from an empty st
 constexpr const char* kOperatorsEmpty = "Can't remove an operator from an empty stack!";
 
 bool IsComparison(char op) { return op == '=' || op == 'x' || op == 'y'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Longer conditions go the general way.
+constexpr int kMaxQuickTerms = 8;
+
+// One parenthesised test of a condition in its usual form. Every field is set when it is
+// read; none is initialised before.
+struct QuickTerm {
+  char join;  // '&' or '|' before the term, 0 for the first
+  bool negated;
+  char op;  // '=', 'x', 'y', or 'X' for a flag test
+  bool rightVariable;
+  int16_t left;   // the variable tested
+  int16_t right;  // the number or variable compared with
+};
+
+// The readers below stop at the buffer's terminator, which matches none of their tests.
+// One space is taken where the usual form has one; a second goes the general way.
+const char* PastSpace(const char* p) { return p + (*p == ' ' ? 1 : 0); }
+
+// At least one digit; wraps at 16 bits as the general way does. Returns the position after
+// it, or nullptr.
+const char* ReadNumber(const char* p, int16_t* value) {
+  if (!IsDigit(*p)) return nullptr;
+  uint16_t v = 0;
+  do {
+    v = static_cast<uint16_t>(v * 10 + (*p++ - '0'));
+  } while (IsDigit(*p));
+  *value = static_cast<int16_t>(v);
+  return p;
+}
+
+const char* ReadVariable(const char* p, int16_t* value) {
+  return *p == '%' ? ReadNumber(p + 1, value) : nullptr;
+}
+
+// "(%v = n)", "(%v x %w)", "(X %v)" and the like, perhaps with a '!' before, a space only
+// after the X and on each side of the operator (anything else goes the general way). Returns the
+// position after the ')', or nullptr.
+const char* ReadTerm(const char* p, QuickTerm* term) {
+  term->negated = *p == '!';
+  if (term->negated) ++p;
+  if (*p != '(') return nullptr;
+  ++p;
+  if (*p == 'X') {
+    term->op = 'X';
+    term->rightVariable = false;
+    p = ReadVariable(PastSpace(p + 1), &term->left);
+  } else {
+    p = ReadVariable(p, &term->left);
+    if (p == nullptr) return nullptr;
+    p = PastSpace(p);
+    term->op = *p;
+    if (!IsComparison(term->op)) return nullptr;
+    p = PastSpace(p + 1);
+    term->rightVariable = *p == '%';
+    if (term->rightVariable) ++p;
+    p = ReadNumber(p, &term->right);
+  }
+  return p != nullptr && *p == ')' ? p + 1 : nullptr;
+}
+
+// The value one term leaves on the operand stack, with the reads and checks of the general
+// way in its order (the right-hand variable before the left): a flag test leaves the flag's
+// byte, a comparison 1 or 0.
+int16_t TermValue(Story& story, const QuickTerm& term) {
+  if (term.op == 'X') {
+    return story.CheckVariable(term.left) ? static_cast<int8_t>(story.Flag(term.left)) : 0;
+  }
+  int32_t right = term.right;
+  if (term.rightVariable) {
+    story.CheckVariable(term.right);
+    right = story.VariableValue(term.right);
+  }
+  story.CheckVariable(term.left);
+  const int32_t left = story.VariableValue(term.left);
+  return (term.op == '=' ? left == right : term.op == 'x' ? left > right : left < right) ? 1 : 0;
+}
 }  // namespace
+
+// Nearly every condition is a chain of simple terms joined by '&' and '|': those are read
+// whole first (nothing is checked or evaluated unless the whole text has that form), then
+// folded left to right, a decided result passing the next term over as the general way does.
+// Returns false for any other text, having changed nothing.
+bool PageScript::EvaluateQuickCondition(bool* result) {
+  ScriptState& s = script_;
+  QuickTerm terms[kMaxQuickTerms];
+  const char* p = PastSpace(s.CommandBuffer + 1);
+  int count = 0;
+  for (char join = 0;;) {
+    if (count == kMaxQuickTerms) return false;
+    QuickTerm& term = terms[count++];
+    term.join = join;
+    p = ReadTerm(p, &term);
+    if (p == nullptr) return false;
+    p = PastSpace(p);
+    join = *p;
+    if (join == '\0') break;
+    if (join != '&' && join != '|') return false;
+    p = PastSpace(p + 1);
+  }
+
+  // The value on the stack: the first term's own, then 1 or 0 from each term combined.
+  int16_t value = 0;
+  for (int i = 0; i < count; ++i) {
+    const QuickTerm& term = terms[i];
+    if ((term.join == '&' && value == 0) || (term.join == '|' && value != 0)) continue;
+    int16_t termValue = TermValue(story_, term);
+    if (term.negated) termValue = termValue == 0 ? 1 : 0;
+    value = term.join == 0 ? termValue : termValue != 0 ? 1 : 0;
+  }
+  // The stacks as the general way leaves them: a later malformed condition may read the
+  // bottom entry even when the stack is empty.
+  s.OperandStack[0] = OperandEntry{value, TruthValue};
+  s.operandCount = 1;
+  s.operatorCount = 0;
+  s.CommandCursor = static_cast<int16_t>(p - s.CommandBuffer);
+  s.depth = 0;
+  s.valuePending = false;
+  *result = static_cast<uint8_t>(value) != 0;
+  return true;
+}
 
 // A full stack drops the push (it has no room), with the message; the push that fills the
 // last entry stores it and shows the message too.
@@ -100,6 +221,11 @@ bool PageScript::CompareAndPush(char op) {
 }
 
 bool PageScript::EvaluateCondition() {
+  bool result = false;
+  return EvaluateQuickCondition(&result) ? result : EvaluateConditionInFull();
+}
+
+bool PageScript::EvaluateConditionInFull() {
   ScriptState& s = script_;
   s.operandCount = 0;
   s.operatorCount = 0;

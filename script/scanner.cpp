@@ -54,6 +54,36 @@ uint32_t SpecialBits(__m128i bytes) {
                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}')));
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(angles, braces)));
 }
+
+// Copies a command's run from pos into the buffer at *cursor sixteen characters at a time,
+// while both the text and the buffer have room for sixteen, and terminates it. Returns the
+// position of the special character that ends the run, or -1 - the position where the copy
+// stopped without finding one. Everything stays in locals: a call per command is most of the
+// cost of a short command's copy.
+inline int32_t CopyCommandRun(const char* text, int32_t length, int32_t pos, char* buffer,
+                              int32_t* cursor) {
+  constexpr int32_t kStep = 16;
+  constexpr int32_t kCapacity = kCommandBufferSize - 1;
+  int32_t at = *cursor;
+  while (length - pos >= kStep && kCapacity - at >= kStep) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+    // The sixteen bytes fit below the buffer's last byte; those past the run are overwritten
+    // by the terminator or the next step.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + at), bytes);
+    if (const uint32_t marks = SpecialBits(bytes); marks != 0) {
+      const auto taken = static_cast<int32_t>(std::countr_zero(marks));
+      at += taken;
+      buffer[at] = '\0';
+      *cursor = at;
+      return pos + taken;
+    }
+    pos += kStep;
+    at += kStep;
+  }
+  buffer[at] = '\0';
+  *cursor = at;
+  return -1 - pos;
+}
 #endif
 }  // namespace
 
@@ -128,7 +158,15 @@ void PageScript::RunPageScript(const char* text) {
     if (state == InWord) {
       pos = AppendWordRun(pos);
     } else if (state == InCommand) {
+#if defined(__SSE2__)
+      // The copy is inlined here: a call per command is most of a short command's copy.
+      int32_t cursor = s.CommandCursor;
+      const int32_t stop = CopyCommandRun(text, length, pos, s.CommandBuffer, &cursor);
+      s.CommandCursor = static_cast<int16_t>(cursor);
+      pos = stop >= 0 ? stop : AppendCommandRun(-1 - stop);
+#else
       pos = AppendCommandRun(pos);
+#endif
       // Most commands end at their '>', often with a block's '{' right after it: those are
       // taken here rather than on the next turns, as they would be there.
       if (pos >= length || text[pos] != '>') continue;
@@ -213,32 +251,9 @@ int32_t PageScript::AppendWordRun(int32_t pos) {
   return end;
 }
 
-// A command's run, copied sixteen characters at a time while both the text and the buffer
-// have room for sixteen; the rest as any run.
+// A command's run from pos on, as any run (with SSE2 the scan copies most runs itself).
 int32_t PageScript::AppendCommandRun(int32_t pos) {
   ScriptState& s = script_;
-#if defined(__SSE2__)
-  constexpr int32_t kStep = 16;
-  constexpr int32_t kCapacity = kCommandBufferSize - 1;
-  int32_t cursor = s.CommandCursor;
-  while (s.scanLength - pos >= kStep && kCapacity - cursor >= kStep) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.scanText + pos));
-    // The sixteen bytes fit below the buffer's last byte; those past the run are overwritten
-    // by the terminator or the next step.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(s.CommandBuffer + cursor), bytes);
-    if (const uint32_t marks = SpecialBits(bytes); marks != 0) {
-      const auto taken = static_cast<int32_t>(std::countr_zero(marks));
-      cursor += taken;
-      s.CommandBuffer[cursor] = '\0';
-      s.CommandCursor = static_cast<int16_t>(cursor);
-      return pos + taken;
-    }
-    pos += kStep;
-    cursor += kStep;
-  }
-  s.CommandBuffer[cursor] = '\0';
-  s.CommandCursor = static_cast<int16_t>(cursor);
-#endif
   const int32_t end = FindSpecial(s.scanText, pos, s.scanLength);
   AppendRun(pos, end, s.CommandBuffer, &s.CommandCursor);
   return end;

@@ -46,15 +46,20 @@ uint64_t SpecialMarks(uint64_t bytes) {
 }
 
 #if defined(__SSE2__)
-// One bit for each of sixteen characters that is '<', '>', '{' or '}'.
-uint32_t SpecialBits(__m128i bytes) {
-  const __m128i angles = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')));
-  const __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}')));
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(angles, braces)));
+// 0xFF in each of sixteen bytes that is '<', '>', '{' or '}', 0 in the others: '<' and '>'
+// are the bytes with (c | 2) == 0x3E, '{' and '}' those with ((c + 1) | 2) == 0x7E.
+__m128i SpecialMask(__m128i bytes) {
+  const __m128i two = _mm_set1_epi8(2);
+  const __m128i angles = _mm_cmpeq_epi8(_mm_or_si128(bytes, two), _mm_set1_epi8(0x3E));
+  const __m128i braces =
+      _mm_cmpeq_epi8(_mm_or_si128(_mm_add_epi8(bytes, _mm_set1_epi8(1)), two), _mm_set1_epi8(0x7E));
+  return _mm_or_si128(angles, braces);
 }
 
+// One bit for each of sixteen characters that is '<', '>', '{' or '}'.
+uint32_t SpecialBits(__m128i bytes) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(SpecialMask(bytes)));
+}
 // Copies a command's run from pos into the buffer at *cursor sixteen characters at a time,
 // while both the text and the buffer have room for sixteen, and terminates it. Returns the
 // position of the special character that ends the run, or -1 - the position where the copy
@@ -95,9 +100,12 @@ int32_t PageScript::FindSpecial(const char* text, int32_t from, int32_t length) 
 #if defined(__SSE2__)
   // Thirty-two at a time through long runs of text, one test for both halves.
   while (length - at >= 32) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16));
-    if (const uint32_t marks = SpecialBits(low) | SpecialBits(high) << 16; marks != 0) {
+    const __m128i low = SpecialMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)));
+    const __m128i high =
+        SpecialMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16)));
+    if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0) {
+      const auto marks = static_cast<uint32_t>(_mm_movemask_epi8(low)) |
+                         static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16;
       return at + std::countr_zero(marks);
     }
     at += 32;

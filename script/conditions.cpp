@@ -14,13 +14,9 @@ constexpr const char* kOperatorsEmpty = "Can't remove an operator from an empty 
 bool IsComparison(char op) { return op == '=' || op == 'x' || op == 'y'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Longer conditions go the general way.
-constexpr int kMaxQuickTerms = 8;
-
 // One parenthesised test of a condition in its usual form. Every field is set when it is
 // read; none is initialised before.
 struct QuickTerm {
-  char join;  // '&' or '|' before the term, 0 for the first
   bool negated;
   char op;  // '=', 'x', 'y', or 'X' for a flag test
   bool rightVariable;
@@ -59,6 +55,7 @@ const char* ReadTerm(const char* p, QuickTerm* term) {
   if (*p == 'X') {
     term->op = 'X';
     term->rightVariable = false;
+    term->right = 0;
     p = ReadVariable(PastSpace(p + 1), &term->left);
   } else {
     p = ReadVariable(p, &term->left);
@@ -74,54 +71,51 @@ const char* ReadTerm(const char* p, QuickTerm* term) {
   return p != nullptr && *p == ')' ? p + 1 : nullptr;
 }
 
-// The value one term leaves on the operand stack, with the reads and checks of the general
-// way in its order (the right-hand variable before the left): a flag test leaves the flag's
-// byte, a comparison 1 or 0.
-int16_t TermValue(Story& story, const QuickTerm& term) {
+// The value one term leaves on the operand stack, as the general way's reads give it: a flag
+// test leaves the flag's byte, a comparison 1 or 0. False, with nothing read, when a variable
+// the term reads does not exist: the message for it is the general way's to show.
+bool TermValue(const Story& story, const QuickTerm& term, int16_t* value) {
+  if (!story.ValidVariable(term.left)) return false;
   if (term.op == 'X') {
-    return story.CheckVariable(term.left) ? static_cast<int8_t>(story.Flag(term.left)) : 0;
+    *value = static_cast<int8_t>(story.Flag(term.left));
+    return true;
   }
   int32_t right = term.right;
   if (term.rightVariable) {
-    story.CheckVariable(term.right);
+    if (!story.ValidVariable(term.right)) return false;
     right = story.VariableValue(term.right);
   }
-  story.CheckVariable(term.left);
   const int32_t left = story.VariableValue(term.left);
-  return (term.op == '=' ? left == right : term.op == 'x' ? left > right : left < right) ? 1 : 0;
+  *value = (term.op == '=' ? left == right : term.op == 'x' ? left > right : left < right) ? 1 : 0;
+  return true;
 }
 }  // namespace
 
-// Nearly every condition is a chain of simple terms joined by '&' and '|': those are read
-// whole first (nothing is checked or evaluated unless the whole text has that form), then
-// folded left to right, a decided result passing the next term over as the general way does.
-// Returns false for any other text, having changed nothing.
+// Nearly every condition is a chain of simple terms joined by '&' and '|', every variable in
+// it existing: those are folded left to right as they are read, a decided result passing the
+// next term over unread as the general way does. Until the text is known to have that form
+// nothing with an effect is done (reading a variable that exists has none), so any other text
+// returns false, having changed nothing, for the general way.
 bool PageScript::EvaluateQuickCondition(bool* result) {
   ScriptState& s = script_;
-  QuickTerm terms[kMaxQuickTerms];
   const char* p = PastSpace(s.CommandBuffer + 1);
-  int count = 0;
+  // The value on the stack: the first term's own, then 1 or 0 from each term combined.
+  int16_t value = 0;
   for (char join = 0;;) {
-    if (count == kMaxQuickTerms) return false;
-    QuickTerm& term = terms[count++];
-    term.join = join;
+    QuickTerm term;
     p = ReadTerm(p, &term);
     if (p == nullptr) return false;
+    if (join == 0 || (join == '&') == (value != 0)) {
+      int16_t termValue = 0;
+      if (!TermValue(story_, term, &termValue)) return false;
+      if (term.negated) termValue = termValue == 0 ? 1 : 0;
+      value = join == 0 ? termValue : termValue != 0 ? 1 : 0;
+    }
     p = PastSpace(p);
     join = *p;
     if (join == '\0') break;
     if (join != '&' && join != '|') return false;
     p = PastSpace(p + 1);
-  }
-
-  // The value on the stack: the first term's own, then 1 or 0 from each term combined.
-  int16_t value = 0;
-  for (int i = 0; i < count; ++i) {
-    const QuickTerm& term = terms[i];
-    if ((term.join == '&' && value == 0) || (term.join == '|' && value != 0)) continue;
-    int16_t termValue = TermValue(story_, term);
-    if (term.negated) termValue = termValue == 0 ? 1 : 0;
-    value = term.join == 0 ? termValue : termValue != 0 ? 1 : 0;
   }
   // The stacks as the general way leaves them: a later malformed condition may read the
   // bottom entry even when the stack is empty.

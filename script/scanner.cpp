@@ -417,7 +417,8 @@ void PageScript::FlushLongWord() {
 
 void PageScript::EmitTitle() {
   ScriptState& s = script_;
-  page_.AddHeading(s.WordBuffer);
+  // The buffer never holds a NUL, so its length is the text's (an empty title is an item too).
+  page_.AddTextRun(s.WordBuffer, s.WordLength, ItemHeading);
   s.WordLength = 0;
   s.WordBuffer[0] = '\0';
   s.wordOverflowReported = false;

@@ -241,8 +241,8 @@ int32_t PageScript::WordRunEnd(int32_t pos, int32_t spaceLimit) const {
 
 // Inside a word most characters are simply appended: the whole run is taken at once, with the
 // same effect as one character at a time. A run that starts an empty buffer and is handed to
-// the display list right after it (at the '<' of a command, or at a space beyond the long-text
-// mark) goes there straight from the page text.
+// the display list right after it (at the '<' of a command, at a "}<", or at a space beyond the
+// long-text mark) goes there straight from the page text.
 int32_t PageScript::AppendWordRun(int32_t pos) {
   ScriptState& s = script_;
   // In a title no space flushes the buffer.
@@ -250,7 +250,10 @@ int32_t PageScript::AppendWordRun(int32_t pos) {
   if (s.WordLength == 0 && !s.TitleMode && end > pos && end < s.scanLength) {
     const char next = s.scanText[end];
     const int32_t taken = end - pos + (next == ' ' ? 1 : 0);
-    if ((next == '<' || next == ' ') && taken < kWordBufferSize) {
+    // A '}' with a '<' right after it: the block ends and the command's '<' flushes the word.
+    const bool flushedNext = next == '<' || next == ' ' ||
+                             (next == '}' && end + 1 < s.scanLength && s.scanText[end + 1] == '<');
+    if (flushedNext && taken < kWordBufferSize) {
       page_.AddTextRun(s.scanText + pos, taken, ItemText);
       return pos + taken;
     }

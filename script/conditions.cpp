@@ -1,4 +1,5 @@
-// Condition expressions: one left-to-right pass with an operand and an operator stack.
+// Condition expressions: a quick reading of the usual form, and one left-to-right pass with an
+// operand and an operator stack for any text.
 #include <cstdint>
 
 #include "script/page_script.h"

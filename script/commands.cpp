@@ -14,13 +14,17 @@ constexpr int kCounterTextSize = 16;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
+// The cursor lives in a local while a number or a search runs: a store to it in the state
+// would have to be made before every read of the buffer.
 int32_t PageScript::ParseNumber() {
   ScriptState& s = script_;
+  const char* const buffer = s.CommandBuffer;
+  int32_t cursor = s.CommandCursor;
   // Unsigned arithmetic wraps instead of overflowing; callers keep the low 16 bits.
   uint32_t value = 0;
   bool negative = false;
-  for (;;) {
-    const char c = s.CommandBuffer[s.CommandCursor];
+  for (;; ++cursor) {
+    const char c = buffer[cursor];
     if (IsDigit(c)) {
       value = value * 10u + static_cast<uint32_t>(c - '0');
     } else if (c == '-') {
@@ -28,16 +32,19 @@ int32_t PageScript::ParseNumber() {
     } else if (c != '+') {
       break;
     }
-    ++s.CommandCursor;
   }
+  s.CommandCursor = static_cast<int16_t>(cursor);
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
 void PageScript::SkipToChar(char c) {
   ScriptState& s = script_;
-  while (s.CommandBuffer[s.CommandCursor] != '\0') {
-    if (s.CommandBuffer[s.CommandCursor++] == c) return;
+  const char* const buffer = s.CommandBuffer;
+  int32_t cursor = s.CommandCursor;
+  while (buffer[cursor] != '\0') {
+    if (buffer[cursor++] == c) break;
   }
+  s.CommandCursor = static_cast<int16_t>(cursor);
 }
 
 void PageScript::SkipSpace() {

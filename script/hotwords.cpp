@@ -1,4 +1,5 @@
 // Hotwords: the page's live controls, their definitions and the actions they perform.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -26,13 +27,16 @@ void CopyBounded(char* destination, int capacity, const char* source) {
 // length stored.
 int PageScript::ReadDelimited(char close, char* out, int capacity) {
   ScriptState& s = script_;
-  int length = 0;
-  while (s.CommandBuffer[s.CommandCursor] != '\0' && s.CommandBuffer[s.CommandCursor] != close) {
-    if (length < capacity - 1) out[length++] = s.CommandBuffer[s.CommandCursor];
-    ++s.CommandCursor;
-  }
-  if (s.CommandBuffer[s.CommandCursor] == close) ++s.CommandCursor;
+  // The text is found first and copied whole, the cursor in a local (a store to the state's
+  // would come before every read of the buffer).
+  const char* const buffer = s.CommandBuffer;
+  const int32_t from = s.CommandCursor;
+  int32_t end = from;
+  while (buffer[end] != '\0' && buffer[end] != close) ++end;
+  const int length = std::min(end - from, capacity - 1);
+  std::memcpy(out, buffer + from, static_cast<size_t>(length));
   out[length] = '\0';
+  s.CommandCursor = static_cast<int16_t>(buffer[end] == close ? end + 1 : end);
   return length;
 }
 

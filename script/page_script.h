@@ -133,6 +133,9 @@ class PageScript {
   int32_t ParseNumber();
   void SkipToChar(char c);
   bool EvaluateCondition();
+  // The general evaluation, which takes every condition text; EvaluateCondition tries a quick
+  // reading of the usual form first.
+  bool EvaluateConditionInFull();
   void PushOperand(int16_t value, int32_t kind);
   void PushOperator(char op, int16_t depth);
   int16_t PopOperand();
@@ -180,6 +183,7 @@ class PageScript {
   void DefineButtonHotword();
   int ReadDelimited(char close, char* out, int capacity);
   bool CompareAndPush(char op);
+  bool EvaluateQuickCondition(bool* result);
   void ErrorBox(const char* text) { host_.ErrorBox(text); }
 
   const Book& book_;

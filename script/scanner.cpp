@@ -46,13 +46,48 @@ uint64_t SpecialMarks(uint64_t bytes) {
 }
 
 #if defined(__SSE2__)
+// 0xFF in each of sixteen bytes that is '<', '>', '{' or '}', 0 in the others: '<' and '>'
+// are the bytes with (c | 2) == 0x3E, '{' and '}' those with ((c + 1) | 2) == 0x7E.
+__m128i SpecialMask(__m128i bytes) {
+  const __m128i two = _mm_set1_epi8(2);
+  const __m128i angles = _mm_cmpeq_epi8(_mm_or_si128(bytes, two), _mm_set1_epi8(0x3E));
+  const __m128i braces =
+      _mm_cmpeq_epi8(_mm_or_si128(_mm_add_epi8(bytes, _mm_set1_epi8(1)), two), _mm_set1_epi8(0x7E));
+  return _mm_or_si128(angles, braces);
+}
+
 // One bit for each of sixteen characters that is '<', '>', '{' or '}'.
 uint32_t SpecialBits(__m128i bytes) {
-  const __m128i angles = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')));
-  const __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}')));
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(angles, braces)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(SpecialMask(bytes)));
+}
+// Copies a command's run from pos into the buffer at *cursor sixteen characters at a time,
+// while both the text and the buffer have room for sixteen, and terminates it. Returns the
+// position of the special character that ends the run, or -1 - the position where the copy
+// stopped without finding one. Everything stays in locals: a call per command is most of the
+// cost of a short command's copy.
+inline int32_t CopyCommandRun(const char* text, int32_t length, int32_t pos, char* buffer,
+                              int32_t* cursor) {
+  constexpr int32_t kStep = 16;
+  constexpr int32_t kCapacity = kCommandBufferSize - 1;
+  int32_t at = *cursor;
+  while (length - pos >= kStep && kCapacity - at >= kStep) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+    // The sixteen bytes fit below the buffer's last byte; those past the run are overwritten
+    // by the terminator or the next step.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + at), bytes);
+    if (const uint32_t marks = SpecialBits(bytes); marks != 0) {
+      const auto taken = static_cast<int32_t>(std::countr_zero(marks));
+      at += taken;
+      buffer[at] = '\0';
+      *cursor = at;
+      return pos + taken;
+    }
+    pos += kStep;
+    at += kStep;
+  }
+  buffer[at] = '\0';
+  *cursor = at;
+  return -1 - pos;
 }
 #endif
 }  // namespace
@@ -65,9 +100,12 @@ int32_t PageScript::FindSpecial(const char* text, int32_t from, int32_t length) 
 #if defined(__SSE2__)
   // Thirty-two at a time through long runs of text, one test for both halves.
   while (length - at >= 32) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16));
-    if (const uint32_t marks = SpecialBits(low) | SpecialBits(high) << 16; marks != 0) {
+    const __m128i low = SpecialMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)));
+    const __m128i high =
+        SpecialMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16)));
+    if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0) {
+      const auto marks = static_cast<uint32_t>(_mm_movemask_epi8(low)) |
+                         static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16;
       return at + std::countr_zero(marks);
     }
     at += 32;
@@ -128,7 +166,15 @@ void PageScript::RunPageScript(const char* text) {
     if (state == InWord) {
       pos = AppendWordRun(pos);
     } else if (state == InCommand) {
+#if defined(__SSE2__)
+      // The copy is inlined here: a call per command is most of a short command's copy.
+      int32_t cursor = s.CommandCursor;
+      const int32_t stop = CopyCommandRun(text, length, pos, s.CommandBuffer, &cursor);
+      s.CommandCursor = static_cast<int16_t>(cursor);
+      pos = stop >= 0 ? stop : AppendCommandRun(-1 - stop);
+#else
       pos = AppendCommandRun(pos);
+#endif
       // Most commands end at their '>', often with a block's '{' right after it: those are
       // taken here rather than on the next turns, as they would be there.
       if (pos >= length || text[pos] != '>') continue;
@@ -195,8 +241,8 @@ int32_t PageScript::WordRunEnd(int32_t pos, int32_t spaceLimit) const {
 
 // Inside a word most characters are simply appended: the whole run is taken at once, with the
 // same effect as one character at a time. A run that starts an empty buffer and is handed to
-// the display list right after it (at the '<' of a command, or at a space beyond the long-text
-// mark) goes there straight from the page text.
+// the display list right after it (at the '<' of a command, at a "}<", or at a space beyond the
+// long-text mark) goes there straight from the page text.
 int32_t PageScript::AppendWordRun(int32_t pos) {
   ScriptState& s = script_;
   // In a title no space flushes the buffer.
@@ -204,7 +250,10 @@ int32_t PageScript::AppendWordRun(int32_t pos) {
   if (s.WordLength == 0 && !s.TitleMode && end > pos && end < s.scanLength) {
     const char next = s.scanText[end];
     const int32_t taken = end - pos + (next == ' ' ? 1 : 0);
-    if ((next == '<' || next == ' ') && taken < kWordBufferSize) {
+    // A '}' with a '<' right after it: the block ends and the command's '<' flushes the word.
+    const bool flushedNext = next == '<' || next == ' ' ||
+                             (next == '}' && end + 1 < s.scanLength && s.scanText[end + 1] == '<');
+    if (flushedNext && taken < kWordBufferSize) {
       page_.AddTextRun(s.scanText + pos, taken, ItemText);
       return pos + taken;
     }
@@ -213,32 +262,9 @@ int32_t PageScript::AppendWordRun(int32_t pos) {
   return end;
 }
 
-// A command's run, copied sixteen characters at a time while both the text and the buffer
-// have room for sixteen; the rest as any run.
+// A command's run from pos on, as any run (with SSE2 the scan copies most runs itself).
 int32_t PageScript::AppendCommandRun(int32_t pos) {
   ScriptState& s = script_;
-#if defined(__SSE2__)
-  constexpr int32_t kStep = 16;
-  constexpr int32_t kCapacity = kCommandBufferSize - 1;
-  int32_t cursor = s.CommandCursor;
-  while (s.scanLength - pos >= kStep && kCapacity - cursor >= kStep) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.scanText + pos));
-    // The sixteen bytes fit below the buffer's last byte; those past the run are overwritten
-    // by the terminator or the next step.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(s.CommandBuffer + cursor), bytes);
-    if (const uint32_t marks = SpecialBits(bytes); marks != 0) {
-      const auto taken = static_cast<int32_t>(std::countr_zero(marks));
-      cursor += taken;
-      s.CommandBuffer[cursor] = '\0';
-      s.CommandCursor = static_cast<int16_t>(cursor);
-      return pos + taken;
-    }
-    pos += kStep;
-    cursor += kStep;
-  }
-  s.CommandBuffer[cursor] = '\0';
-  s.CommandCursor = static_cast<int16_t>(cursor);
-#endif
   const int32_t end = FindSpecial(s.scanText, pos, s.scanLength);
   AppendRun(pos, end, s.CommandBuffer, &s.CommandCursor);
   return end;
@@ -394,7 +420,8 @@ void PageScript::FlushLongWord() {
 
 void PageScript::EmitTitle() {
   ScriptState& s = script_;
-  page_.AddHeading(s.WordBuffer);
+  // The buffer never holds a NUL, so its length is the text's (an empty title is an item too).
+  page_.AddTextRun(s.WordBuffer, s.WordLength, ItemHeading);
   s.WordLength = 0;
   s.WordBuffer[0] = '\0';
   s.wordOverflowReported = false;

@@ -1,4 +1,7 @@
 // Command letters, number parsing and condition expressions.
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "shell/reader_internals.h"
@@ -240,6 +243,143 @@ TEST_F(CommandsTest, ElseIfChains) {
     Inside(*reader).story.SetVariableValue(12, state);
     Build("<O (%12 = 1) >{A}<o (%12 = 2) >{B}<E>{C}<U>");
     EXPECT_EQ(Items(), std::string("T:") + "ABC"[state - 1] + "|U");
+  }
+}
+
+// What one evaluation of a condition text gives: its result, where the cursor ends, the
+// messages it raised, and the bottom of the operand stack, which a later malformed condition
+// can read even when the stack is empty.
+struct ConditionOutcome {
+  bool result;
+  int cursor;
+  std::vector<std::string> messages;
+  int16_t bottomValue;
+  int32_t bottomKind;
+  int operands;
+  bool operator==(const ConditionOutcome&) const = default;
+};
+
+// The quick reading of the usual form must agree with the general evaluation on every text:
+// the usual forms, their near misses (which must go the general way) and random noise, each
+// alone and before and after others.
+TEST_F(CommandsTest, QuickConditionsAgreeWithTheGeneralEvaluation) {
+  Make();
+  Inside(*reader).story.SetVariableValue(12, 3);
+  Inside(*reader).story.SetVariableValue(13, 3);
+  Inside(*reader).story.SetVariableValue(37, -2);
+  Inside(*reader).bookState.variables[54].flag = 1;
+  Inside(*reader).bookState.variables[12].flag = 255;
+  Inside(*reader).script.OperandStack[0] = OperandEntry{7, VariableRef};
+  const ScriptState start = Inside(*reader).script;
+  auto evaluate = [&](const std::string& condition, bool full) {
+    ScriptState& s = Inside(*reader).script;
+    const size_t length = std::min(condition.size(), size_t{kCommandBufferSize - 1});
+    std::memcpy(s.CommandBuffer, condition.data(), length);
+    s.CommandBuffer[length] = '\0';
+    platform.ClearOps();
+    PageScript& script = Inside(*reader).pageScript;
+    const bool result = full ? script.EvaluateConditionInFull() : script.EvaluateCondition();
+    return ConditionOutcome{
+        result,        s.CommandCursor, Messages(), s.OperandStack[0].value, s.OperandStack[0].kind,
+        s.operandCount};
+  };
+  auto run = [&](const std::vector<std::string>& conditions, bool full) {
+    Inside(*reader).script = start;
+    std::vector<ConditionOutcome> outcomes;
+    for (const std::string& condition : conditions) outcomes.push_back(evaluate(condition, full));
+    return outcomes;
+  };
+  auto expectAgreement = [&](const std::vector<std::string>& conditions) {
+    std::string shown;
+    for (const std::string& condition : conditions) shown += "[" + condition + "] ";
+    EXPECT_EQ(run(conditions, false), run(conditions, true)) << shown;
+  };
+
+  const char* const written[] = {
+      "O (%12 = 3) ",
+      "O(%12 = 3)",
+      "o (%37 x 5) ",
+      "O (%37 y 5)",
+      "O (%12 = %13) ",
+      "O (X %54) ",
+      "O (X %12)",
+      "O (X%54)",
+      "O (%12 = 3) & (X %12) ",
+      "O !(X %12) | (X %12)",
+      "O !(X %55) & (%12 = 3) ",
+      "O !(%12 = 0)",
+      "O (%12 = 3) | (%13 = 1) & (%14 = 2) ",
+      "O (%12 = 0) & (%999 = 1) ",
+      "O (%12 = 3) | (%999 = 1) ",
+      "O (%999 = 1) ",
+      "O (%12 = %999) ",
+      "O (%998 = %999) ",
+      "O (X %999) ",
+      "O (%70000 = 4464) ",
+      "O (%12 = 65539) ",
+      "O (%12 = 3)& (%13 = 3)",
+      "O (%12=3)",
+      // Near misses: a second space, a missing number, a sign, nesting, a bare variable,
+      // something after the last term, an operator with nothing after it.
+      "O  (%12 = 3) ",
+      "O (%12  = 3) ",
+      "O (%12 = ) ",
+      "O (% 12 = 3) ",
+      "O (%12 = -3) ",
+      "O ((%12 = 3)) ",
+      "O (%12) ",
+      "O (%12 = 3) 4",
+      "O (%12 = 3) &",
+      "O (%12 = 3) & ",
+      "O (%12 = 3 4) ",
+      "O (%1 2 = 3) ",
+      "O !!(%12 = 3) ",
+      "O ! (%12 = 3) ",
+      "O (X %54 ) ",
+      "O (X) ",
+      "O ",
+      "O",
+      "O )",
+      "O (%12 = 3) (%13 = 3) ",
+      "O (%1 = 0) & (%1 = 0) & (%1 = 0) & (%1 = 0) & (%1 = 0) & (%1 = 0) & (%1 = 0) ",
+      "O (%1 = 0) & (%1 = 0) & (%1 = 0) & (%1 = 0) & (%1 = 0) & (%1 = 0) & (%1 = 0) & (%1 = 0) "
+      "& (%1 = 0) ",
+  };
+  for (const char* condition : written) {
+    expectAgreement({condition});
+    // Malformed conditions after it that read the stack's bottom entry.
+    expectAgreement({condition, "O ) & (%12 = 3) "});
+    expectAgreement({condition, "O &"});
+  }
+
+  // A number that runs to the very end of a full buffer.
+  expectAgreement({"O (%12 = " + std::string(kCommandBufferSize, '3')});
+  expectAgreement({"O (%12 = 3) | (X %" + std::string(kCommandBufferSize, '5')});
+
+  // Terms of the usual form joined at random, and texts of the condition alphabet at random.
+  std::mt19937 random(7);
+  auto pick = [&random](std::initializer_list<const char*> options) {
+    return std::data(options)[random() % options.size()];
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string condition = pick({"O ", "o ", "O", "O  "});
+    const int terms = 1 + static_cast<int>(random() % 4);
+    for (int t = 0; t < terms; ++t) {
+      if (t > 0) condition += pick({" & ", " | ", "&", " &", "| ", "  & ", " ^ "});
+      condition += pick({"", "", "!", "! "});
+      condition += std::string("(") + pick({"", "", "X ", "X", "X  "}) + "%" +
+                   pick({"12", "13", "37", "54", "55", "999", "", "1 2"});
+      condition += std::string(pick({" = ", " x ", " y ", "=", "  = ", " =  ", "", ""})) +
+                   pick({"3", "%13", "-2", "", "65535", "% 3", "0"});
+      condition += pick({")", ")", ")", "", " )", "))"});
+    }
+    condition += pick({" ", "", "  ", " 1", ")"});
+
+    std::string noise = "O ";
+    const char alphabet[] = "()%X!&|=xy0123456789 -";
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) noise += alphabet[random() % (sizeof alphabet - 1)];
+    expectAgreement({condition, noise, condition});
   }
 }
 

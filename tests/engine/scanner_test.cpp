@@ -30,6 +30,13 @@ TEST_F(ScannerTest, TextCommandsAndBlocksBecomeItems) {
       {"<O (%4 = 1) >99{ab", ""},             // a skip past the end ends the scan
       {"<E>{hidden}<o (%4 = 0) >{also hidden}<U>", "U"},
       {"<F><G><I><K><X><U>", "U"},
+      // A word that ends its block: a command right after it flushes it; anything else
+      // joins it, and at the very end of the text it is never shown.
+      {"{Yes. }<U>", "T:Yes. |U"},
+      {"{Yes}, no<U>", "T:Yes, no|U"},
+      {"<O (%4 = 0) >{Yes}", ""},
+      {"<O (%4 = 0) >{Yes}<", "T:Yes"},  // the last character: a command begun
+      {"<O (%4 = 0) >{Yes}<H>Title<J>", "T:Yes|H:Title"},
   };
   for (const ScanCase& c : cases) {
     Build(c.markup);
@@ -119,6 +126,14 @@ TEST_F(ScannerTest, FullBuffersDropCharactersAndReportOnce) {
   Build("<H>" + std::string(400, 'w') + "<J>");
   EXPECT_EQ(Items(), "H:" + std::string(kWordBufferSize - 1, 'w'));
   EXPECT_EQ(Messages(), std::vector<std::string>{"300 is Too many letters in word"});
+
+  // A word ending its block before a command: 299 letters fit, the 300th is dropped.
+  for (const int letters : {kWordBufferSize - 1, kWordBufferSize}) {
+    platform.ClearOps();
+    Build("{" + std::string(static_cast<size_t>(letters), 'w') + "}<U>");
+    EXPECT_EQ(Items(), "T:" + std::string(kWordBufferSize - 1, 'w') + "|U") << letters;
+    EXPECT_EQ(Messages().size(), letters < kWordBufferSize ? 0u : 1u) << letters;
+  }
 
   platform.ClearOps();
   Build("<U" + std::string(500, 'x') + "><B>");

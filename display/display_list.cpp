@@ -37,15 +37,18 @@ void PageDisplay::AddTextRun(const char* text, int32_t length, int32_t kind) {
     ErrorBox(kPoolOverflow);
     return;
   }
-  if (d.itemCount > 0 && d.items[d.itemCount - 1].kind == kind && used > 0) {
+  DisplayItem* last = d.itemCount > 0 ? &d.items[d.itemCount - 1] : nullptr;
+  if (last != nullptr && last->kind == kind && used > 0) {
     // Join: overwrite the last text's terminator, which ends at used - 1.
     std::memcpy(d.TextPool + used - 1, text, static_cast<size_t>(length));
     d.TextPool[used - 1 + length] = '\0';
     d.poolUsed = static_cast<int16_t>(used + length);
+    last->length = static_cast<int16_t>(last->length + length);
     return;
   }
   DisplayItem item;
   item.kind = kind;
+  item.length = static_cast<int16_t>(length);
   item.text = d.TextPool + used;
   if (!AppendDisplayItem(item)) return;
   std::memcpy(d.TextPool + used, text, static_cast<size_t>(length));

@@ -20,10 +20,6 @@ struct DisplayLayout {
         window(page.window_) {}
   Platform& platform() { return page.platform_; }
   void FlushLine() { page.FlushLine(); }
-  int FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width,
-               PageFont font) {
-    return page.FitWords(scratch, text, lineHeight, width, font);
-  }
 
   PageDisplay& page;
   LayoutState& layout;
@@ -59,15 +55,15 @@ int16_t ToInt16(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
 }
 
-// The length of a display item's text, or -1 when it does not lie, terminated, inside the
-// page's text pool.
-int ItemTextLength(const DisplayState& display, const char* text) {
+// The length of a display item's text, or -1 when the text and its terminator do not lie
+// inside the page's text pool.
+int ItemTextLength(const DisplayState& display, const DisplayItem& item) {
   const auto pool = reinterpret_cast<uintptr_t>(display.TextPool);
-  const auto at = reinterpret_cast<uintptr_t>(text);
-  if (text == nullptr || at < pool || at >= pool + kTextPoolSize) return -1;
+  const auto at = reinterpret_cast<uintptr_t>(item.text);
+  if (item.text == nullptr || at < pool || at >= pool + kTextPoolSize) return -1;
   const size_t room = pool + kTextPoolSize - at;
-  const size_t length = strnlen(text, room);
-  return length < room ? static_cast<int>(length) : -1;
+  const bool inside = item.length >= 0 && static_cast<size_t>(item.length) < room;
+  return inside ? item.length : -1;
 }
 
 // Ends the current line: draws what is pending, moves below the line with the gap and starts
@@ -144,7 +140,7 @@ void DrawFullLine(DisplayLayout& r, const char* text, int length, PageFont font)
 void PlaceText(DisplayLayout& r, const DisplayItem& item) {
   LayoutState& l = r.layout;
   const char* text = item.text;
-  int length = ItemTextLength(r.display, text);
+  int length = ItemTextLength(r.display, item);
   const PageFont font = FontFor(l.layoutBold);
   while (length > 0) {
     MakeRoom(r, kTextLineGap);
@@ -225,11 +221,12 @@ void DrawHeading(DisplayLayout& r, const DisplayItem& item, const Rect& client) 
   LayoutState& l = r.layout;
   Platform& p = r.platform();
   static constexpr char kEmpty[] = "";
-  const char* text = ItemTextLength(r.display, item.text) < 0 ? kEmpty : item.text;
+  const int length = ItemTextLength(r.display, item);
+  const char* text = length < 0 ? kEmpty : item.text;
   int32_t width = l.rightLimit;
-  const int taken = r.FitWords(l.LineScratch, text, &l.lineHeight, &width, PageFont::Bold);
+  const int taken = FitPiece(p, text, std::max(length, 0), &l.lineHeight, &width, PageFont::Bold);
   const Rect rect{client.left, l.cursorY, client.right, l.cursorY + l.lineHeight};
-  p.DrawPageText(PageFont::Bold, l.LineScratch, taken, rect, kHeadingFlags);
+  p.DrawPageText(PageFont::Bold, text, taken, rect, kHeadingFlags);
   if (r.scroll.scrollOrigin == 0) p.InvertRect(rect);
   l.cursorY += l.lineHeight;
   l.lineHeight = l.fontLineHeight;

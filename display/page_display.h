@@ -54,6 +54,7 @@ struct DisplayItem {
   int32_t kind = 0;
   int16_t value = 0;
   uint8_t inlineFlag = 0;
+  int16_t length = 0;          // of text, without its terminator
   const char* text = nullptr;  // inside TextPool
 };
 

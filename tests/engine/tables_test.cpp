@@ -1,4 +1,5 @@
 // Paragraph assembly, variables and restart points, the display list and page controls.
+#include <cstring>
 #include <string>
 
 #include "shell/reader_internals.h"
@@ -86,6 +87,13 @@ TEST_F(TablesTest, DisplayListJoinsTextsOfTheSameKind) {
   Inside(*reader).page.SetAlignment(1);
   Inside(*reader).page.SetAlignment(2);
   EXPECT_EQ(Items(), "T:abcde fghij|B|T:|H:h|AL|AC|AR");
+  // The paint takes each text's length from its item: joins keep it whole.
+  for (int i = 0; i < Inside(*reader).display.itemCount; ++i) {
+    const DisplayItem& item = Inside(*reader).display.items[i];
+    if (item.text != nullptr) {
+      EXPECT_EQ(item.length, static_cast<int16_t>(std::strlen(item.text)));
+    }
+  }
   EXPECT_TRUE(Inside(*reader).display.buildBold);
   char buffer[4] = "";
   EXPECT_EQ(Inside(*reader).page.AddTextAndClear(buffer), 0);

@@ -296,6 +296,20 @@ TEST_F(PaintCasesTest, LimitsThatTheLayoutKeeps) {
        {Piece(24, 0, 16, "ab"), Piece(42, 0, 16, "ab"), Piece(70, 0, 16, "ab"),
         Piece(98, 0, 16, "ab"), Piece(126, 0, 16, "ab"), Piece(24, 17, 33, "ab")},
        34},
+      {"a text whose length runs past the text pool draws nothing",
+       [](Reader& r) {
+         Inside(r).page.AddText("abc");
+         Inside(r).display.items[0].length = kTextPoolSize;
+       },
+       {},
+       0},
+      {"a heading whose length is broken is drawn empty",
+       [](Reader& r) {
+         Inside(r).page.AddHeading("Title");
+         Inside(r).display.items[0].length = -1;
+       },
+       {Text("B", 0, 0, 506, 16, "0x821", ""), "invert (0,0,506,16)"},
+       16},
   });
 }
 

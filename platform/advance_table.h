@@ -39,27 +39,31 @@ struct AdvanceTable {
     if (maxExtent < 0) return LineFit{};
     const int64_t tooWide = (static_cast<int64_t>(maxExtent) + 1) * kSubpixels - kSubpixels / 2;
     int64_t sum = 0;
-    int fit = 0;
-    for (; fit + kGroup <= length; fit += kGroup) {
+    const char* at = text;
+    const char* const end = text + (length > 0 ? length : 0);
+    bool reached = false;
+    for (; end - at >= kGroup; at += kGroup) {
       // Two sums, of the even and the odd characters, that the processor adds side by side.
       int64_t even = sum;
       int64_t odd = 0;
       for (int k = 0; k < kGroup; k += 2) {
-        even += Advance(text[fit + k]);
-        odd += Advance(text[fit + k + 1]);
+        even += Advance(at[k]);
+        odd += Advance(at[k + 1]);
       }
-      if (even + odd >= tooWide) break;
+      reached = even + odd >= tooWide;
+      if (reached) break;
       sum = even + odd;
     }
-    for (; fit < length; ++fit) {
-      const int64_t running = sum + Advance(text[fit]);
-      if (running >= tooWide) break;
-      sum = running;
+    if (reached) {
+      // The limit lies inside this group: the text's end need not be watched.
+      while (sum + Advance(*at) < tooWide) sum += Advance(*at++);
+    } else {
+      while (at < end && sum + Advance(*at) < tooWide) sum += Advance(*at++);
     }
-    if (fit < length || !complete) {
-      while (fit > 0 && text[fit - 1] != ' ') sum -= Advance(text[--fit]);
+    if (at < end || !complete) {
+      while (at != text && at[-1] != ' ') sum -= Advance(*--at);
     }
-    return LineFit{fit, Rounded(sum), height};
+    return LineFit{static_cast<int>(at - text), Rounded(sum), height};
   }
 
  private:

@@ -4,8 +4,8 @@
 
 #include <deque>
 #include <functional>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
@@ -96,10 +96,11 @@ class HeadlessPlatform : public Platform {
   bool recording = true;  // false: record nothing (allocation tests)
   bool failControls = false;
   bool failOpen = false;
-  bool runningReader = false;        // BringRunningReaderForward finds one
-  std::map<uint16_t, Size> bitmaps;  // known bitmap sizes; others cannot be loaded
-  std::deque<bool> yesNoAnswers;     // answers for AskYesNo; No when empty
-  std::string directory;             // files are looked up here ("" = current directory)
+  bool runningReader = false;  // BringRunningReaderForward finds one
+  // Known bitmap sizes; others cannot be loaded.
+  std::unordered_map<uint16_t, Size> bitmaps;
+  std::deque<bool> yesNoAnswers;  // answers for AskYesNo; No when empty
+  std::string directory;          // files are looked up here ("" = current directory)
   // The progress file kept in memory instead of the directory: tools that play the book many
   // times over save at every story move and need neither the disk nor its flushes.
   bool progressInMemory = false;

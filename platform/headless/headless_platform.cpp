@@ -31,6 +31,11 @@ HeadlessOp& HeadlessPlatform::Record(HeadlessOp::Type type) {
   return op;
 }
 
+// Nobody fills in an op without fields, so there is no scratch op to clear when not recording.
+void HeadlessPlatform::RecordBare(HeadlessOp::Type type) {
+  if (recording) ops.emplace_back().type = type;
+}
+
 std::vector<std::string> HeadlessPlatform::Messages() const {
   std::vector<std::string> texts;
   for (const HeadlessOp& op : ops) {
@@ -96,19 +101,19 @@ void HeadlessPlatform::CreateMainWindow(const char* /*className*/, const char* c
   }
 }
 
-void HeadlessPlatform::ShowMainWindow() { Record(HeadlessOp::ShowWindow); }
+void HeadlessPlatform::ShowMainWindow() { RecordBare(HeadlessOp::ShowWindow); }
 
 Rect HeadlessPlatform::ClientRect() { return Rect{0, 0, clientWidth, clientHeight}; }
 
 void HeadlessPlatform::RepaintNow() {
-  Record(HeadlessOp::Repaint);
+  RecordBare(HeadlessOp::Repaint);
   if (beforeRepaint) beforeRepaint();
   if (reader_) reader_->OnPaint();
 }
 
 void HeadlessPlatform::PostClose() {
   closePosted = true;
-  Record(HeadlessOp::Close);
+  RecordBare(HeadlessOp::Close);
 }
 
 void HeadlessPlatform::PostScrollRequest(int request) {
@@ -125,14 +130,14 @@ void HeadlessPlatform::StartTimer(int milliseconds) {
 
 void HeadlessPlatform::StopTimer() {
   timerRunning = false;
-  Record(HeadlessOp::TimerStop);
+  RecordBare(HeadlessOp::TimerStop);
 }
 
 void HeadlessPlatform::CreatePageFonts(int logicalHeight) {
   Record(HeadlessOp::Fonts).value = logicalHeight;
 }
 
-void HeadlessPlatform::DeletePageFonts() { Record(HeadlessOp::FontsDeleted); }
+void HeadlessPlatform::DeletePageFonts() { RecordBare(HeadlessOp::FontsDeleted); }
 
 Size HeadlessPlatform::MeasureText(PageFont /*font*/, const char* /*text*/, int length) {
   return Size{length * charWidth, lineHeight};
@@ -338,7 +343,7 @@ void HeadlessPlatform::PlayWave(const char* name) {
 
 void HeadlessPlatform::StopSound() {
   lastSound.clear();
-  Record(HeadlessOp::StopSound);
+  RecordBare(HeadlessOp::StopSound);
 }
 
 void HeadlessPlatform::OsVersion(int* major, int* minor) {

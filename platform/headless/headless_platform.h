@@ -198,6 +198,8 @@ class HeadlessPlatform : public Platform {
 
  private:
   HeadlessOp& Record(HeadlessOp::Type type);
+  // Records an op that has no more than its type.
+  void RecordBare(HeadlessOp::Type type);
   std::vector<uint16_t> generations_;  // per slot, part of its handles
   std::vector<size_t> freeSlots_;      // slots of destroyed controls, reused last in first
   posix::ProgressFiles progressFiles_;

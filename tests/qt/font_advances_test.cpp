@@ -35,6 +35,15 @@ void CompareWithOneByOne(const QFont& font) {
   }
 }
 
+// A page face as the reader sets it up, kerning off as the page measures.
+QFont PageFace(QFont::Weight weight, int pixels) {
+  QFont font(PageFontFamily());
+  font.setPixelSize(pixels);
+  font.setWeight(weight);
+  font.setKerning(false);
+  return font;
+}
+
 }  // namespace
 
 class FontAdvancesTest : public QObject {
@@ -46,11 +55,7 @@ class FontAdvancesTest : public QObject {
   void pageFacesAtEverySize() {
     for (QFont::Weight weight : {QFont::Light, QFont::Bold}) {
       for (int pixels = kSmallestPixels; pixels <= kLargestPixels; ++pixels) {
-        QFont font(PageFontFamily());
-        font.setPixelSize(pixels);
-        font.setWeight(weight);
-        font.setKerning(false);
-        CompareWithOneByOne(font);
+        CompareWithOneByOne(PageFace(weight, pixels));
       }
     }
   }
@@ -62,10 +67,7 @@ class FontAdvancesTest : public QObject {
          {QFont::PreferNoHinting, QFont::PreferVerticalHinting, QFont::PreferFullHinting}) {
       for (QFont::Weight weight : {QFont::Light, QFont::Bold}) {
         for (int pixels = kSmallestPixels; pixels <= kLargestPixels; ++pixels) {
-          QFont font(PageFontFamily());
-          font.setPixelSize(pixels);
-          font.setWeight(weight);
-          font.setKerning(false);
+          QFont font = PageFace(weight, pixels);
           font.setHintingPreference(hinting);
           CompareWithOneByOne(font);
         }

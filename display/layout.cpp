@@ -40,8 +40,6 @@ constexpr int kTextLineGap = 1;
 constexpr int kObjectLineGap = 0;
 // Text buttons, check boxes and edit boxes keep this distance to the next item of the line.
 constexpr int kControlSpacing = 2;
-// The longest piece a line fit scans: the scratch buffer and its terminator.
-constexpr int kScanLimit = kLineScratchSize - 1;
 
 PageFont FontFor(bool bold) { return bold ? PageFont::Bold : PageFont::Normal; }
 
@@ -90,26 +88,12 @@ PendingLineEntry& AppendEntry(LayoutState& l, int32_t kind, int16_t count, int32
   return entry;
 }
 
-// The longest prefix that ends in a space and is narrower than *width, or the whole text when
-// it is narrower, within the first kScanLimit characters.
-int FitPiece(Platform& p, const char* text, int length, int32_t* lineHeight, int32_t* width,
-             PageFont font) {
-  const int scanned = std::min(length, kScanLimit);
-  const int32_t narrowerThan = std::max(*width, INT32_MIN + 1);
-  const LineFit fit = p.FitLine(font, text, scanned, scanned == length, narrowerThan - 1);
-  if (fit.count > 0) {
-    *lineHeight = std::max(*lineHeight, fit.height);
-    *width = static_cast<int16_t>(fit.width);
-  }
-  return fit.count;
-}
-
 // The longest prefix of the first word that is narrower than *width, at least one character,
 // for a word that does not fit on an empty line. The word's space goes along when the whole
 // word is taken, so the next line does not begin with it.
 int FitLongWord(Platform& p, const char* text, int length, int32_t* lineHeight, int32_t* width,
                 PageFont font) {
-  const int limit = std::min(length, kScanLimit);
+  const int limit = std::min(length, kLineScanLimit);
   int wordEnd = 0;
   while (wordEnd < limit && text[wordEnd] != ' ') ++wordEnd;
   wordEnd = std::max(wordEnd, 1);
@@ -145,7 +129,7 @@ void PlaceText(DisplayLayout& r, const DisplayItem& item) {
   while (length > 0) {
     MakeRoom(r, kTextLineGap);
     int32_t width = l.rightLimit - l.cursorX;
-    int taken = FitPiece(r.platform(), text, length, &l.lineHeight, &width, font);
+    int taken = r.page.FitWords(text, length, &l.lineHeight, &width, font);
     if (taken == 0) {
       if (l.cursorX != l.leftMargin || l.pendingCount > 0) {
         BreakLine(r, kTextLineGap);  // not even the first word fits on the rest of the line
@@ -224,7 +208,8 @@ void DrawHeading(DisplayLayout& r, const DisplayItem& item, const Rect& client) 
   const int length = ItemTextLength(r.display, item);
   const char* text = length < 0 ? kEmpty : item.text;
   int32_t width = l.rightLimit;
-  const int taken = FitPiece(p, text, std::max(length, 0), &l.lineHeight, &width, PageFont::Bold);
+  const int taken =
+      r.page.FitWords(text, std::max(length, 0), &l.lineHeight, &width, PageFont::Bold);
   const Rect rect{client.left, l.cursorY, client.right, l.cursorY + l.lineHeight};
   p.DrawPageText(PageFont::Bold, text, taken, rect, kHeadingFlags);
   if (r.scroll.scrollOrigin == 0) p.InvertRect(rect);
@@ -404,14 +389,16 @@ void PageDisplay::MeasureFontMetrics() {
   layout_.tabWidth = 2 * metrics.averageCharWidth;
 }
 
-int PageDisplay::FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width,
+int PageDisplay::FitWords(const char* text, int length, int32_t* lineHeight, int32_t* width,
                           PageFont font) {
-  // One more than the scan holds tells whether the whole text lies within it.
-  const auto length = static_cast<int>(strnlen(text, kScanLimit + 1));
-  const int taken = FitPiece(platform_, text, length, lineHeight, width, font);
-  std::memcpy(scratch, text, static_cast<size_t>(taken));
-  scratch[taken] = '\0';
-  return taken;
+  const int scanned = std::min(length, kLineScanLimit);
+  const int32_t narrowerThan = std::max(*width, INT32_MIN + 1);
+  const LineFit fit = platform_.FitLine(font, text, scanned, scanned == length, narrowerThan - 1);
+  if (fit.count > 0) {
+    *lineHeight = std::max(*lineHeight, fit.height);
+    *width = static_cast<int16_t>(fit.width);
+  }
+  return fit.count;
 }
 
 void PageDisplay::FlushLine() {

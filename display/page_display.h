@@ -17,7 +17,7 @@ struct Access;
 inline constexpr int kMaxDisplayItems = 400;
 inline constexpr int kTextPoolSize = 3406;
 inline constexpr int kPendingLineSize = 10;
-inline constexpr int kLineScratchSize = 500;
+inline constexpr int kLineScanLimit = 499;  // the most characters one line fit measures
 inline constexpr int kMaxEditBoxes = 100;
 inline constexpr int kMaxButtons = 100;
 inline constexpr int kButtonTextSize = 200;  // 199 characters and the terminator
@@ -91,7 +91,6 @@ struct LayoutState {
 
   PendingLineEntry PendingLine[kPendingLineSize] = {};
   int16_t pendingCount = 0;
-  char LineScratch[kLineScratchSize] = {};  // the piece FitWords takes, terminated
 };
 
 struct EditBoxRecord {
@@ -169,10 +168,10 @@ class PageDisplay {
   // --- Layout and painting ---
   void PaintPage();
   void MeasureFontMetrics();
-  // The longest prefix of text that ends in a space and is narrower than *width, or the whole
-  // text when it is narrower, within the first kLineScratchSize - 1 characters; copied to
-  // scratch, terminated. *width becomes its width and *lineHeight grows to its height.
-  int FitWords(char* scratch, const char* text, int32_t* lineHeight, int32_t* width, PageFont font);
+  // The length of the longest prefix of text (length characters) that ends in a space and is
+  // narrower than *width, or all of it when it is narrower, within the first kLineScanLimit
+  // characters. *width becomes the prefix's width and *lineHeight grows to its height.
+  int FitWords(const char* text, int length, int32_t* lineHeight, int32_t* width, PageFont font);
   void FlushLine();
   void ClearPendingLine();
   void SetLayoutBold(bool bold) { layout_.layoutBold = bold; }

@@ -56,7 +56,7 @@ struct Fit {
   bool operator==(const Fit&) const = default;
 };
 Fit FitAtEverySpace(Platform& p, const char* text, int32_t width) {
-  constexpr int kScan = kLineScratchSize - 1;
+  constexpr int kScan = kLineScanLimit;
   Fit fit;
   int i = 0;
   bool overflow = false;
@@ -167,12 +167,11 @@ TEST(MeasuringTest, OnePassTakesWhatMeasuringAtEverySpaceTook) {
         const Fit expected = FitAtEverySpace(platform, text.c_str(), width);
         Fit fit;
         fit.width = width;
-        fit.taken = Inside(reader).page.FitWords(Inside(reader).layout.LineScratch, text.c_str(),
+        fit.taken = Inside(reader).page.FitWords(text.c_str(), static_cast<int>(text.size()),
                                                  &fit.height, &fit.width, PageFont::Normal);
         if (fit.taken == 0) fit = Fit{};
         ASSERT_EQ(fit, expected) << "one pass " << onePass << ", width " << width << ", text "
                                  << text.substr(0, 40);
-        ASSERT_EQ(std::string(Inside(reader).layout.LineScratch), text.substr(0, expected.taken));
       }
     }
   }

@@ -343,7 +343,7 @@ TEST_F(LayoutTest, LongWordsStayWithinTheScratchBuffer) {
   Inside(*reader).page.AddText(word.c_str());
   const std::vector<std::string> drawn = Paint();
   ASSERT_EQ(drawn.size(), 7u);  // 6 lines of 499 characters and one of 6
-  EXPECT_EQ(drawn[0], Piece(24, 0, 16, word.substr(0, kLineScratchSize - 1)));
+  EXPECT_EQ(drawn[0], Piece(24, 0, 16, word.substr(0, kLineScanLimit)));
   EXPECT_EQ(drawn[6], Piece(24, 6 * 17, 7 * 17 - 1, word.substr(0, 6)));
 
   Prepare();
@@ -355,7 +355,7 @@ TEST_F(LayoutTest, LongWordsStayWithinTheScratchBuffer) {
   size_t characters = 0;
   for (const HeadlessOp& op : platform.ops) {
     if (op.type == HeadlessOp::DrawText) {
-      EXPECT_LT(op.text.size(), static_cast<size_t>(kLineScratchSize));
+      EXPECT_LE(op.text.size(), static_cast<size_t>(kLineScanLimit));
       characters += op.text.size();
     }
   }
